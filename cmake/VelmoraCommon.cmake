@@ -1,0 +1,40 @@
+# Settings every target of the project shares.
+add_library(velmora_options INTERFACE)
+target_compile_options(velmora_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_definitions(velmora_options INTERFACE
+  QT_NO_SIGNALS_SLOTS_KEYWORDS
+  QT_USE_QSTRINGBUILDER
+  QT_STRICT_ITERATORS
+  VELMORA_VERSION="${PROJECT_VERSION}")
+if(DEFINED ENV{CI})
+  target_compile_options(velmora_options INTERFACE -Werror)
+endif()
+
+# Adds a subfolder's CMakeLists for every subsystem folder that has one.
+function(velmora_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# velmora_add_test(NAME <name> SOURCES <files...> LIBS <targets...>)
+# One QtTest executable per class under test, run headless by CTest.
+function(velmora_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE velmora_options velmora_testsupport Qt6::Test ${T_LIBS})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# Headers are included by their path under src/, e.g. "util/IniFile.h".
+target_include_directories(velmora_options INTERFACE ${CMAKE_SOURCE_DIR}/src)

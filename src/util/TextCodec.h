@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Conversions to and from GBK, the code page of the program's stored data, done by
+// glibc's iconv so that they agree byte for byte with what Windows wrote.
+namespace TextCodec {
+
+// Characters GBK cannot hold become "?", as the Windows conversion does.
+QByteArray toGbk(const QString& text);
+// Empty when the bytes are not valid GBK.
+std::optional<QString> fromGbk(const QByteArray& bytes);
+// Text files written by this program are UTF-8; older ones are GBK. Valid UTF-8 wins.
+QString decodeLocalText(const QByteArray& bytes);
+
+} // namespace TextCodec
