@@ -29,7 +29,7 @@ cmake --build "$build" --parallel "$(nproc)"
 
 case "$mode" in
   run)
-    exec "$build/src/app/velmora-sms"
+    exec "$build/bin/velmora-sms"
     ;;
   test)
     cd "$build"

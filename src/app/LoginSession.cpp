@@ -1,0 +1,7 @@
+#include "LoginSession.h"
+
+LoginSession& LoginSession::current()
+{
+    static LoginSession session;
+    return session;
+}

@@ -1,0 +1,42 @@
+#include "CliCommand.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-cli"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const auto usage = [&](QTextStream& stream) {
+        stream << "usage: velmora-cli COMMAND [ARGUMENTS]\n\ncommands:\n";
+        QList<CliCommand*> sorted = CliRegistry::all();
+        std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name() < b->name(); });
+        for (CliCommand* c : sorted)
+            stream << "  " << c->synopsis() << '\n';
+    };
+    if (args.isEmpty()) {
+        usage(err);
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        usage(out);
+        return 0;
+    }
+    CliCommand* command = CliRegistry::find(name);
+    if (!command) {
+        err << "velmora-cli: unknown command \"" << name << "\"\n";
+        usage(err);
+        return 2;
+    }
+    const int rc = command->run(args, out, err);
+    out.flush();
+    err.flush();
+    return rc;
+}
