@@ -10,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-
 #include <sqlite3.h>
 
 namespace {
@@ -93,6 +92,37 @@ void lenFunction(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_int(context, static_cast<int>(textArg(argv[0]).size()));
 }
 
+// Checks an existing file's SQLite header without letting SQLite near it: a file that
+// is not a database, or one cut short (its header names more pages than it holds),
+// must be reported, never opened for writing. Empty when the file looks sound.
+QString checkFileHeader(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取文件：%1").arg(file.errorString());
+    if (file.size() == 0)
+        return {};
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return QStringLiteral("不是数据库文件");
+    const auto be32 = [&](int offset) {
+        return (quint32(quint8(header[offset])) << 24) | (quint32(quint8(header[offset + 1])) << 16)
+               | (quint32(quint8(header[offset + 2])) << 8) | quint32(quint8(header[offset + 3]));
+    };
+    const quint32 rawPageSize = (quint32(quint8(header[16])) << 8) | quint32(quint8(header[17]));
+    const quint32 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("文件头已损坏");
+    // The page count is only meaningful when the header says it is current; pages still
+    // waiting in a write-ahead log may legitimately be missing from the main file.
+    const bool countValid = be32(24) == be32(92) && be32(28) != 0;
+    const QFileInfo wal(filePath + QStringLiteral("-wal"));
+    const bool walPending = wal.exists() && wal.size() > 0;
+    if (countValid && !walPending && quint64(file.size()) < quint64(be32(28)) * pageSize)
+        return QStringLiteral("文件不完整或已损坏");
+    return {};
+}
+
 } // namespace
 
 bool Database::registerJetFunctions(const QSqlDatabase& db)
@@ -111,14 +141,15 @@ bool Database::registerJetFunctions(const QSqlDatabase& db)
         bool deterministic;
     };
     const Function functions[] = {
-            {"cdate", 1, cdateFunction, true},          {"now", 0, nowFunction, false},
-            {"date", 0, dateFunction, false},           {"year", 1, datePartFunction<0>, true},
-            {"month", 1, datePartFunction<1>, true},    {"day", 1, datePartFunction<2>, true},
+            {"cdate", 1, cdateFunction, true},       {"now", 0, nowFunction, false},
+            {"date", 0, dateFunction, false},        {"year", 1, datePartFunction<0>, true},
+            {"month", 1, datePartFunction<1>, true}, {"day", 1, datePartFunction<2>, true},
             {"len", 1, lenFunction, true},
     };
     for (const Function& f : functions) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
-        if (sqlite3_create_function_v2(sqlite, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr)
+        if (sqlite3_create_function_v2(sqlite, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr,
+                                       nullptr)
             != SQLITE_OK)
             return false;
     }
@@ -139,9 +170,9 @@ QString Database::rewriteJet(const QString& sql)
 QSqlDatabase Database::open(const QString& filePath, const QString& connectionName, bool createIfMissing,
                             QString* error)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
-                                                             : QSqlDatabase::addDatabase(
-                                                                       QStringLiteral("QSQLITE"), connectionName);
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                              ? QSqlDatabase::database(connectionName, false)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.close();
     const auto fail = [&](const QString& why) {
         db.close();
@@ -155,6 +186,12 @@ QSqlDatabase Database::open(const QString& filePath, const QString& connectionNa
     if (!existed && !createIfMissing)
         return fail(QStringLiteral("数据库文件不存在：%1").arg(filePath));
 
+    if (existed) {
+        const QString headerProblem = checkFileHeader(filePath);
+        if (!headerProblem.isEmpty())
+            return fail(headerProblem);
+    }
+
     db.setDatabaseName(filePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())
@@ -163,7 +200,7 @@ QSqlDatabase Database::open(const QString& filePath, const QString& connectionNa
     // A file that is not an SQLite database opens fine; the first read finds out.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
-        return fail(probe.lastError().text());
+        return fail(QStringLiteral("文件已损坏（%1）").arg(probe.lastError().databaseText()));
     probe.finish();
 
     if (!existed)

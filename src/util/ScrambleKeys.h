@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The two keys the program scrambles stored values with. Values already stored
 // in conf.ini by earlier installations only read back with exactly these keys,
@@ -17,6 +18,16 @@ inline QString product()
 inline QString login()
 {
     return QStringLiteral("VmLogin42");
+}
+
+// "product" or "login" (as administrators name them on the command line).
+inline std::optional<QString> named(const QString& name)
+{
+    if (name == QLatin1String("product"))
+        return product();
+    if (name == QLatin1String("login"))
+        return login();
+    return std::nullopt;
 }
 
 } // namespace ScrambleKeys

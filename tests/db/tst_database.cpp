@@ -34,7 +34,8 @@ private Q_SLOTS:
     void jetFunctions()
     {
         QString error;
-        QSqlDatabase db = Database::open(m_dir.filePath(QStringLiteral("f.db")), QStringLiteral("jet"), true, &error);
+        QSqlDatabase db =
+                Database::open(m_dir.filePath(QStringLiteral("f.db")), QStringLiteral("jet"), true, &error);
         QVERIFY2(db.isOpen(), qPrintable(error));
         Clock::setFixed(QDateTime(QDate(2024, 3, 9), QTime(8, 5, 1)));
         QSqlQuery q(db);

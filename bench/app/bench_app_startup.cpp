@@ -1,0 +1,114 @@
+// Start-up time and memory of the desktop program up to the login window, on a large
+// database:
+//   bench_app_startup [HOME]
+// HOME (default /tmp/velmora-bench-app) gets a database of 100 000 customers, 300 000
+// phone rows and 1 000 000 SMS records from bench_db_makelarge when it has none. Then
+// a fresh process runs the program's real start-up (single-instance lock, data module,
+// main window, its start-up steps) until the login window is on screen, and prints the
+// elapsed milliseconds since main() and the peak resident memory (VmHWM). The
+// two-second splash is a fixed wait by design and is left out of the figure.
+#include "app/AppConfig.h"
+#include "app/ProgramHome.h"
+#include "app/SingleInstance.h"
+#include "app/Tdm1.h"
+#include "app/ui/TMainForm.h"
+#include "auth/ui/StartupLogin.h"
+#include "auth/ui/TFrmLogin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+QString peakResidentMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return QString::fromLatin1(line.mid(6).simplified());
+    }
+    return QStringLiteral("?");
+}
+
+int measure(int argc, char* argv[])
+{
+    QElapsedTimer clock;
+    clock.start();
+    QApplication app(argc, argv);
+
+    SingleInstance instance(ProgramHome::path());
+    if (!instance.acquire()) {
+        std::fprintf(stderr, "bench_app_startup: another copy runs on this home\n");
+        return 1;
+    }
+    Tdm1 dm1(AppConfig::current());
+    if (!dm1.DataModuleCreate()) {
+        std::fprintf(stderr, "bench_app_startup: %s\n", qPrintable(dm1.connectionError()));
+        return 1;
+    }
+    TMainForm mainForm(dm1, &runStartupLogin);
+    mainForm.setSplashMilliseconds(0);
+
+    qint64 elapsed = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        TFrmLogin* login = TFrmLogin::activeInstance();
+        if (!login || !login->isVisible())
+            return;
+        elapsed = clock.elapsed();
+        watch.stop();
+        login->btnExit()->click();
+    });
+    watch.start(1);
+    mainForm.FormCreate();
+    if (elapsed < 0) {
+        std::fprintf(stderr, "bench_app_startup: the login window did not appear\n");
+        return 1;
+    }
+    std::printf("start to login window: %lld ms\npeak memory (VmHWM): %s\n", elapsed,
+                qPrintable(peakResidentMemory()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--measure") == 0) {
+        qputenv("VELMORA_HOME", argv[2]);
+        return measure(argc, argv);
+    }
+
+    QCoreApplication app(argc, argv);
+    const QString home =
+            argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/velmora-bench-app");
+    const QString binDir = QCoreApplication::applicationDirPath();
+    QTextStream out(stdout);
+    if (!QFileInfo::exists(home + QStringLiteral("/data/calllog2.db"))) {
+        QDir().mkpath(home);
+        out << "generating the large database in " << home << " ...\n" << Qt::flush;
+        QProcess generator;
+        generator.setProcessChannelMode(QProcess::ForwardedChannels);
+        generator.start(binDir + QStringLiteral("/bench_db_makelarge"), {home});
+        if (!generator.waitForFinished(-1) || generator.exitCode() != 0) {
+            out << "bench_app_startup: bench_db_makelarge failed\n";
+            return 1;
+        }
+    }
+    // A process of its own, so the figures hold the start-up alone.
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), home});
+    run.waitForFinished(-1);
+    return run.exitCode();
+}

@@ -1,0 +1,44 @@
+#include "Tdm1.h"
+
+#include "AppConfig.h"
+#include "ProgramHome.h"
+#include "db/ProgramDatabase.h"
+
+Tdm1::Tdm1(AppConfig& config, QObject* parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_homePath(ProgramHome::path())
+    , m_conf(m_homePath + QStringLiteral("/conf.ini"))
+{}
+
+Tdm1::~Tdm1()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName());
+}
+
+bool Tdm1::DataModuleCreate()
+{
+    m_config.setFileVersion(AppConfig::compiledFileVersion());
+    m_config.setApplicationDirectory(m_homePath);
+    m_conf.reload();
+    m_config.load(m_conf);
+
+    m_connectionError.clear();
+    if (m_homePath.isEmpty()) {
+        m_connectionError = QStringLiteral("找不到可以存放程序数据的目录，无法打开数据库。");
+        return false;
+    }
+    const QSqlDatabase db =
+            ProgramDatabase::open(m_homePath, connectionName(), &m_connectionError, &m_created);
+    return db.isOpen();
+}
+
+QSqlDatabase Tdm1::connData() const
+{
+    return QSqlDatabase::database(connectionName(), false);
+}

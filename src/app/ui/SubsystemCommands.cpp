@@ -1,0 +1,9 @@
+#include "SubsystemCommands.h"
+
+#include "TMainForm.h"
+#include "auth/ui/AuthCommands.h"
+
+void wireSubsystemCommands(TMainForm& mainForm)
+{
+    installAuthCommands(mainForm);
+}

@@ -1,0 +1,88 @@
+#include "GatewaySendPass.h"
+
+#include "engine/EngineSink.h"
+#include "engine/EngineState.h"
+#include "engine/SmsGateway.h"
+#include "engine/SmsRecordStore.h"
+#include "engine/SmsStatus.h"
+#include "net/ResultCodes.h"
+#include "net/SoapError.h"
+#include "util/Clock.h"
+#include "util/PhoneNumbers.h"
+
+GatewaySendPass::GatewaySendPass(SmsRecordStore& store, EngineState& state, EngineSink& sink)
+    : m_store(store)
+    , m_state(state)
+    , m_sink(sink)
+{
+}
+
+QString GatewaySendPass::gatewayNumber(const QString& phoneNumber)
+{
+    QString number = NormalizeForGateway(phoneNumber);
+    if (ClassifyPhoneNumber(number) != CarrierFixedLine && number.startsWith(QLatin1Char('0')))
+        number.remove(0, 1);
+    return number;
+}
+
+int GatewaySendPass::run(SmsGateway& gateway, const Settings& settings)
+{
+    int handled = 0;
+    qint64 after = 0;
+    bool balanceChecked = false;
+    for (;;) {
+        const std::optional<QList<QueuedSms>> page = m_store.queuedAfter(after);
+        if (!page || page->isEmpty())
+            return handled;
+        if (!balanceChecked) {
+            balanceChecked = true;
+            if (gateway.balance() < minimumBalance) {
+                m_sink.networkEvent(QStringLiteral("余额不足，无法发送"), 3);
+                m_sink.pauseSending();
+                return handled;
+            }
+        }
+        for (const QueuedSms& row : *page) {
+            after = row.id;
+            ++handled;
+            const QString number = gatewayNumber(row.number);
+            const QString content = row.content.trimmed() + settings.suffix;
+
+            SmsListRow listRow;
+            listRow.content = content;
+            listRow.number = number;
+            listRow.dateTime = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            listRow.name = row.name;
+            listRow.status = QStringLiteral("发送中");
+            const int key = m_sink.addOutgoing(listRow);
+
+            const bool tooShort = number.size() < m_state.minPhoneLen.load();
+            int result = 1;
+            if (!tooShort) {
+                try {
+                    result = gateway.send(row.deport, content, number);
+                } catch (const SoapError& error) {
+                    m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + error.message());
+                    throw;
+                }
+            }
+            if (result != 0) {
+                m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + QString::number(result) + QLatin1Char(' ')
+                                                      + ResultCodes::smsServiceText(result));
+                const bool final = tooShort || row.retries >= settings.retries - 1;
+                m_store.writeOutcome(row.id, final ? SmsStatus::failed() : SmsStatus::queued(),
+                                     final ? row.retries : row.retries + 1, QString());
+                ++m_state.failed;
+                m_sink.countersChanged();
+                return handled;
+            }
+            ++m_state.sent;
+            m_sink.countersChanged();
+            m_sink.setOutgoingStatus(key, SmsStatus::sent());
+            if (!m_store.writeOutcome(row.id, SmsStatus::sent(), row.retries, QString()))
+                return handled;
+            if (m_state.stopRequest.load())
+                return handled;
+        }
+    }
+}

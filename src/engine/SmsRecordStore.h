@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+class QSqlQuery;
+
+// A queued row as the send passes read it.
+struct QueuedSms
+{
+    qint64 id = 0;
+    QString number;
+    QString content;
+    QString name;
+    QString deport; // SmsDeport: requested send time, yyyyMMddHHmmss, or empty
+    int retries = 0;
+};
+
+// The engine's reads and writes of SmsRecordTable on the send thread's own connection.
+// Every write is one statement committed by itself; while another connection holds
+// the write lock, a write waits and tries again instead of failing.
+class SmsRecordStore
+{
+public:
+    static constexpr int pageSize = 200;
+
+    explicit SmsRecordStore(QSqlDatabase db);
+
+    // The next page of queued rows after afterId, in the order the database keeps
+    // them. Empty optional when the query failed.
+    std::optional<QList<QueuedSms>> queuedAfter(qint64 afterId, int limit = pageSize) const;
+
+    // Status, retries and SmsTime (now) of a handled row, and CommName unless it is
+    // a null string.
+    bool writeOutcome(qint64 id, const QString& status, int retries, const QString& commName,
+                      QString* error = nullptr) const;
+
+    // A received SMS with Status "接收". time: null for now. commName: null leaves the
+    // column empty.
+    bool storeIncoming(const QString& time, const QString& name, const QString& number, const QString& content,
+                       const QString& commName, QString* error = nullptr) const;
+
+    // The name of the first customer one of whose phone numbers is exactly tel.
+    QString customerName(const QString& tel) const;
+
+    // How long a write keeps trying while the database is locked by another writer
+    // (each try itself waits for the connection's busy timeout).
+    static constexpr int lockedRetries = 30;
+
+private:
+    bool execWaiting(QSqlQuery& query, QString* error) const;
+
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QList>
+
+class SmsServerSettings;
+
+// The engine's event log: the rows of the SMS monitor's "短信网关日志" list (columns
+// device, date/time, event) and, for device events, the GatewayLog file with one line
+// "yyyy-mm-dd;hh:mm:ss;port;text" per event. The list keeps at most 501 rows: the
+// oldest goes before a row is added to a list of more than 500.
+//
+// The add functions may be called from any thread; the row and the file line are
+// then made on the log's own thread, with the time taken at the call.
+class EngineEventLog : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int NoDevice = -1;
+    static constexpr int RowsKeptBeforeAdd = 500;
+
+    struct Row
+    {
+        QString caption;
+        QString dateTime; // "yyyy-mm-dd hh:mm:ss"
+        QString text;
+    };
+
+    explicit EngineEventLog(SmsServerSettings& settings, QObject* parent = nullptr);
+
+    // A line about slot 1 or 2, or NoDevice.
+    void addDeviceEvent(int slot, const QString& text);
+    // A line about the network gateways. resultText is the gateway's text for code:
+    // of SmsService under method 1, of TeleService under method 2.
+    void addNetworkEvent(int sendingMethod, const QString& text, int code, const QString& resultText);
+    // The text a network line shows.
+    static QString networkEventText(int sendingMethod, const QString& text, int code, const QString& resultText);
+
+    // Whether the monitor shows its event-log group.
+    bool groupVisible() const { return m_groupVisible; }
+    const QList<Row>& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    void groupVisibleChanged(bool visible);
+    // A row was added (after the oldest may have gone).
+    void rowAdded(const EngineEventLog::Row& row);
+
+private:
+    void deviceEventAt(int slot, const QString& text, const QDateTime& when);
+    void networkEventAt(const QString& text, const QDateTime& when);
+    void setGroupVisible(bool visible);
+    void appendRow(const Row& row);
+    bool appendToFile(const QString& path, const QByteArray& line);
+
+    SmsServerSettings& m_settings;
+    QList<Row> m_rows;
+    bool m_groupVisible = true;
+};

@@ -1,0 +1,101 @@
+#include "util/Scramble.h"
+#include "util/ScrambleKeys.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Runs the built velmora-cli for the scrambling and phone-number commands.
+class TestUtilCli : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    static Result run(const QStringList& args)
+    {
+        // The commands need no program home; a fresh one keeps a stray write harmless.
+        QTemporaryDir home;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/bin/velmora-cli"), args);
+        if (!process.waitForFinished(30000))
+            return {};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private Q_SLOTS:
+    void commands_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("classify telecom")
+                << QStringList{"classify", " 13312345678 "} << 0 << QStringLiteral("1 CarrierTelecom\n");
+        QTest::newRow("classify fixed line")
+                << QStringList{"classify", "01062345678"} << 0 << QStringLiteral("3 CarrierFixedLine\n");
+        QTest::newRow("classify after --") << QStringList{"classify", "--", "-13812345678"} << 0
+                                           << QStringLiteral("3 CarrierFixedLine\n");
+        QTest::newRow("normalize modem") << QStringList{"normalize", "--modem", "059187654321"} << 0
+                                         << QStringLiteral("106059187654321\n");
+        QTest::newRow("normalize gateway") << QStringList{"normalize", "--gateway", "+86 138-1234-5678"} << 0
+                                           << QStringLiteral("13812345678\n");
+        QTest::newRow("unscramble known value")
+                << QStringList{"unscramble", "6EC51F48E3992E31A7A5", "--key", "login"} << 0
+                << QStringLiteral("管理员\n");
+        QTest::newRow("unscramble bad seed")
+                << QStringList{"unscramble", "ZZ", "--key", "product"} << 1 << QString();
+        QTest::newRow("classify without number") << QStringList{"classify"} << 2 << QString();
+        QTest::newRow("classify unknown option") << QStringList{"classify", "-x", "138"} << 2 << QString();
+        QTest::newRow("normalize needs one mode")
+                << QStringList{"normalize", "--modem", "--gateway", "138"} << 2 << QString();
+        QTest::newRow("normalize without mode") << QStringList{"normalize", "138"} << 2 << QString();
+        QTest::newRow("scramble unknown key")
+                << QStringList{"scramble", "x", "--key", "admin"} << 2 << QString();
+        QTest::newRow("scramble without key") << QStringList{"scramble", "x"} << 2 << QString();
+    }
+    void commands()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        const Result r = run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(r.out, out);
+        QCOMPARE(r.err.isEmpty(), exitCode == 0);
+    }
+
+    void scrambleRoundTrip_data()
+    {
+        QTest::addColumn<QString>("keyName");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("product") << QStringLiteral("product") << ScrambleKeys::product();
+        QTest::newRow("login") << QStringLiteral("login") << ScrambleKeys::login();
+    }
+    void scrambleRoundTrip()
+    {
+        QFETCH(QString, keyName);
+        QFETCH(QString, key);
+        const QString plain = QStringLiteral("福州维莫拉-2024");
+        const Result scrambled = run({QStringLiteral("scramble"), plain, QStringLiteral("--key"), keyName});
+        QCOMPARE(scrambled.exitCode, 0);
+        const QString value = scrambled.out.trimmed();
+        QCOMPARE(UnscrambleText(value, key), plain);
+        const Result back = run({QStringLiteral("unscramble"), value, QStringLiteral("--key"), keyName});
+        QCOMPARE(back.exitCode, 0);
+        QCOMPARE(back.out, plain + QLatin1Char('\n'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUtilCli)
+#include "tst_utilcli.moc"
