@@ -8,7 +8,7 @@ Tdm1::Tdm1(AppConfig& config, QObject* parent)
     : QObject(parent)
     , m_config(config)
     , m_homePath(ProgramHome::path())
-    , m_conf(m_homePath + QStringLiteral("/conf.ini"))
+    , m_conf(m_homePath.isEmpty() ? QString() : m_homePath + QStringLiteral("/conf.ini"))
 {}
 
 Tdm1::~Tdm1()

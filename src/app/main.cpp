@@ -37,6 +37,8 @@ int main(int argc, char* argv[])
     QObject::connect(&instance, &SingleInstance::raiseRequested, &mainForm, &TMainForm::bringForward);
     if (!mainForm.FormCreate())
         return 0;
+    // Next, in this order: the network call, fax and conference windows, the home page
+    // and the SMS monitor.
     wireSubsystemCommands(mainForm);
 
     mainForm.show();

@@ -57,12 +57,15 @@ public:
         const PhoneConnectionParams params =
                 PhoneConnections::connectionParams(m_settings.port(m_slot), m_settings.connection(m_slot));
         if (!m_answered)
-            return QStringLiteral("phone %1: no answer from %2 within %3 s").arg(m_slot).arg(params.device).arg(ConnectSeconds);
+            return QStringLiteral("phone %1: no answer from %2 within %3 s")
+                    .arg(m_slot)
+                    .arg(params.device)
+                    .arg(ConnectSeconds);
         if (!m_connected) {
-            QString message = QStringLiteral("phone %1: cannot connect to %2 (%3): %4")
-                                      .arg(m_slot)
-                                      .arg(params.device, params.connection,
-                                           GammuPhoneLibrary::resultText(m_result));
+            QString message =
+                    QStringLiteral("phone %1: cannot connect to %2 (%3): %4")
+                            .arg(m_slot)
+                            .arg(params.device, params.connection, GammuPhoneLibrary::resultText(m_result));
             const QString hint = PhoneConnections::failureHint(params.device, m_result);
             if (!hint.isEmpty())
                 message += QLatin1Char('\n') + hint;
@@ -74,8 +77,9 @@ public:
         while (m_pinRequested && !m_pinAnswered && !deadline.hasExpired())
             spin();
         if (m_pinRequested && !m_pinAccepted)
-            return QStringLiteral("phone %1: the phone asks for its PIN and did not accept the one in [%2] PIN "
-                                  "(a refused PIN is removed from SmsServer.ini)")
+            return QStringLiteral(
+                           "phone %1: the phone asks for its PIN and did not accept the one in [%2] PIN "
+                           "(a refused PIN is removed from SmsServer.ini)")
                     .arg(m_slot)
                     .arg(SmsServerSettings::section(m_slot));
         return {};

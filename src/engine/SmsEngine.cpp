@@ -6,6 +6,7 @@
 #include "engine/TSendSMSThread.h"
 #include "engine/phone/EngineEventLog.h"
 #include "engine/phone/PhoneConnections.h"
+#include "engine/phone/SmsServerSettings.h"
 #include "net/GatewayProxies.h"
 #include "net/GatewaySettings.h"
 #include "net/ResultCodes.h"
@@ -58,6 +59,18 @@ QString SmsEngine::incomingCaption() const
 
 bool SmsEngine::start(QString* error)
 {
+    return start(1, error);
+}
+
+void SmsEngine::holdTimers()
+{
+    m_sendTimer.stop();
+    m_checkNet.stop();
+    m_getRecvSms.stop();
+}
+
+bool SmsEngine::start(int firstMethod, QString* error)
+{
     m_state.sent = 0;
     m_state.failed = 0;
     m_state.received = 0;
@@ -77,8 +90,8 @@ bool SmsEngine::start(QString* error)
         return false;
     }
     GatewaySettings::setCurrent(*gateways);
-    // Every start begins with the mobile gateway, whatever row -2 holds.
-    m_state.method = 1;
+    // Every start of the monitor begins with the mobile gateway, whatever row -2 holds.
+    m_state.method = firstMethod;
 
     m_thread = std::make_unique<TSendSMSThread>(m_homePath, m_state, m_phones);
     connect(m_thread.get(), &TSendSMSThread::outgoingAdded, &m_outgoing, &SmsListModel::addRow);

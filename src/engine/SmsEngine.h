@@ -37,6 +37,11 @@ public:
     // thread and the send timer started, then the start of the method. False (with
     // the reason) when the database cannot be opened or upgraded.
     bool start(QString* error = nullptr);
+    // The same, starting with the given method instead (the command-line engine).
+    bool start(int method, QString* error);
+    // Switches the send, reconnect and receive timers off, for a caller that drives
+    // the send thread itself.
+    void holdTimers();
     // Send timer off, stop request set, up to maxWaitMs for the pass in hand; then,
     // under the phone, the phone connections end.
     void stop(int maxWaitMs = stopWaitMs);

@@ -105,11 +105,12 @@ bool TSendSMSThread::resume()
     return true;
 }
 
-void TSendSMSThread::requestGatewayReceive()
+void TSendSMSThread::requestGatewayReceive(bool thenSend)
 {
-    post([this] {
+    post([this, thenSend] {
         gatewayReceive();
-        sendPass();
+        if (thenSend)
+            sendPass();
     });
 }
 

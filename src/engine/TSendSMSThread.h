@@ -29,8 +29,8 @@ public:
 
     // Wakes the thread for one send pass when it is suspended; false when it was busy.
     bool resume();
-    // A gateway receive followed by a send pass.
-    void requestGatewayReceive();
+    // A gateway receive, followed by a send pass unless thenSend is false.
+    void requestGatewayReceive(bool thenSend = true);
     void requestPhoneDrain(int slot);
     // No job waiting or running.
     bool isSuspended() const { return m_pending.load() == 0; }

@@ -38,7 +38,8 @@ QString homeOf(const QSqlDatabase& db)
 
 bool GatewaySettings::Account::complete() const
 {
-    return !userName.trimmed().isEmpty() && !passwordDigest.trimmed().isEmpty() && !address.trimmed().isEmpty();
+    return !userName.trimmed().isEmpty() && !passwordDigest.trimmed().isEmpty()
+           && !address.trimmed().isEmpty();
 }
 
 int GatewaySettings::addressType(int gateway)
@@ -61,9 +62,11 @@ GatewaySettings GatewaySettings::read(const QSqlDatabase& db)
     const QString host = MonitorUpgrade::defaultHost(homeOf(db));
     GatewaySettings s;
     for (int gateway : {1, 2}) {
-        const QString path = gateway == 2 ? MonitorUpgrade::teleServicePath() : MonitorUpgrade::smsServicePath();
+        const QString path =
+                gateway == 2 ? MonitorUpgrade::teleServicePath() : MonitorUpgrade::smsServicePath();
         Account& a = s.account(gateway);
-        a.address = SysParams::value(db, addressType(gateway), MonitorUpgrade::defaultServiceAddress(host, path));
+        a.address =
+                SysParams::value(db, addressType(gateway), MonitorUpgrade::defaultServiceAddress(host, path));
         a.userName = SysParams::value(db, userType(gateway));
         a.passwordDigest = SysParams::value(db, passwordType(gateway));
     }

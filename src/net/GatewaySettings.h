@@ -2,7 +2,6 @@
 
 #include <QSqlDatabase>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -23,8 +22,8 @@ public:
         bool complete() const;
     };
 
-    Account gateway1; // SmsService
-    Account gateway2; // TeleService
+    Account gateway1;  // SmsService
+    Account gateway2;  // TeleService
     QString smsSuffix; // with its square brackets, or empty
     int mobileBillingLength = 70;
     int fixedLineBillingLength = 58;

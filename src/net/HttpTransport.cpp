@@ -29,10 +29,10 @@ QString hostOf(const QUrl& url)
 
 HttpTransport::HttpTransport()
     : m_timeoutMs(NetDefaults::timeoutSeconds() * 1000)
-{
-}
+{}
 
-HttpTransport::Reply HttpTransport::post(const QUrl& url, const QByteArray& body, const Headers& headers) const
+HttpTransport::Reply HttpTransport::post(const QUrl& url, const QByteArray& body,
+                                         const Headers& headers) const
 {
     return send(url, &body, headers);
 }
@@ -42,7 +42,8 @@ HttpTransport::Reply HttpTransport::get(const QUrl& url) const
     return send(url, nullptr, {});
 }
 
-HttpTransport::Reply HttpTransport::send(const QUrl& url, const QByteArray* body, const Headers& headers) const
+HttpTransport::Reply HttpTransport::send(const QUrl& url, const QByteArray* body,
+                                         const Headers& headers) const
 {
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         throw SoapError(SoapError::Kind::Transport,
@@ -67,7 +68,8 @@ HttpTransport::Reply HttpTransport::send(const QUrl& url, const QByteArray* body
     });
     const auto checkSize = [&] {
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (stop == Stop::None && (announced > m_maxReplyBytes || reply->bytesAvailable() > m_maxReplyBytes)) {
+        if (stop == Stop::None
+            && (announced > m_maxReplyBytes || reply->bytesAvailable() > m_maxReplyBytes)) {
             stop = Stop::TooLarge;
             reply->abort();
         }
@@ -90,13 +92,13 @@ HttpTransport::Reply HttpTransport::send(const QUrl& url, const QByteArray* body
 
     switch (stop) {
     case Stop::Timeout:
-        throw SoapError(SoapError::Kind::Timeout, QStringLiteral("服务器 %1 在 %2 秒内没有应答")
-                                                      .arg(hostOf(url))
-                                                      .arg(m_timeoutMs / 1000.0));
+        throw SoapError(
+                SoapError::Kind::Timeout,
+                QStringLiteral("服务器 %1 在 %2 秒内没有应答").arg(hostOf(url)).arg(m_timeoutMs / 1000.0));
     case Stop::TooLarge:
-        throw SoapError(SoapError::Kind::TooLarge, QStringLiteral("服务器 %1 的应答过大（超过 %2 字节）")
-                                                       .arg(hostOf(url))
-                                                       .arg(m_maxReplyBytes));
+        throw SoapError(
+                SoapError::Kind::TooLarge,
+                QStringLiteral("服务器 %1 的应答过大（超过 %2 字节）").arg(hostOf(url)).arg(m_maxReplyBytes));
     case Stop::None:
         break;
     }
@@ -106,7 +108,8 @@ HttpTransport::Reply HttpTransport::send(const QUrl& url, const QByteArray* body
         throw SoapError(SoapError::Kind::Transport,
                         QStringLiteral("无法连接服务器 %1：%2").arg(hostOf(url), errorText));
     if (result.body.size() > m_maxReplyBytes)
-        throw SoapError(SoapError::Kind::TooLarge,
-                        QStringLiteral("服务器 %1 的应答过大（超过 %2 字节）").arg(hostOf(url)).arg(m_maxReplyBytes));
+        throw SoapError(
+                SoapError::Kind::TooLarge,
+                QStringLiteral("服务器 %1 的应答过大（超过 %2 字节）").arg(hostOf(url)).arg(m_maxReplyBytes));
     return result;
 }

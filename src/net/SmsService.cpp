@@ -21,8 +21,7 @@ std::shared_ptr<SmsService> SmsService::create(bool useWsdl, const QString& addr
 
 SmsService::SmsService(bool useWsdl, const QString& address, std::shared_ptr<HttpTransport> transport)
     : m_client(service(), useWsdl, address, std::move(transport))
-{
-}
+{}
 
 int SmsService::intResult(const QString& operation, const SoapClient::ParamWriter& params) const
 {
@@ -72,6 +71,7 @@ ArrayOfStRecvSms SmsService::GetRecvSMS(const QString& UserName, const QString& 
     if (!result)
         return messages;
     for (const XmlNode* item : result->all(u"stRecvSms"_s))
-        messages.append({item->childText(u"fromtel"_s), item->childText(u"smsmsg"_s), item->childText(u"recvtime"_s)});
+        messages.append({item->childText(u"fromtel"_s), item->childText(u"smsmsg"_s),
+                         item->childText(u"recvtime"_s)});
     return messages;
 }

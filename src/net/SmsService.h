@@ -4,7 +4,6 @@
 #include "SoapClient.h"
 
 #include <QStringList>
-
 #include <memory>
 
 // The mobile SMS gateway (gateway 1). Every call blocks until the reply is read and
@@ -24,8 +23,8 @@ public:
     const SoapClient& client() const { return m_client; }
 
     // 0 = sent, other values: result-code table A.
-    int SmsSend(const QString& UserName, const QString& Pwd, const QString& Starttime, const QString& SmsContent,
-                const QStringList& ToPhoneList) const;
+    int SmsSend(const QString& UserName, const QString& Pwd, const QString& Starttime,
+                const QString& SmsContent, const QStringList& ToPhoneList) const;
     // The balance in hundredths of a yuan.
     int GetBalance(const QString& UserName, const QString& Pwd) const;
     // 0 = changed.

@@ -20,14 +20,16 @@ QString faultText(const XmlNode& fault)
 
 const XmlNode* bodyOf(const XmlNode& envelope)
 {
-    if (envelope.name != QLatin1String("Envelope") || envelope.namespaceUri != SoapClient::envelopeNamespace())
+    if (envelope.name != QLatin1String("Envelope")
+        || envelope.namespaceUri != SoapClient::envelopeNamespace())
         return nullptr;
     return envelope.child(QStringLiteral("Body"));
 }
 
 [[noreturn]] void notSoap(const QString& why)
 {
-    throw SoapError(SoapError::Kind::MalformedXml, QStringLiteral("服务器的应答不是有效的 SOAP 消息：%1").arg(why));
+    throw SoapError(SoapError::Kind::MalformedXml,
+                    QStringLiteral("服务器的应答不是有效的 SOAP 消息：%1").arg(why));
 }
 
 } // namespace
@@ -39,8 +41,7 @@ SoapClient::SoapClient(Service service, bool useWsdl, const QString& address,
     , m_address(address.trimmed().isEmpty() ? NetDefaults::address(m_service.defaultPath, useWsdl)
                                             : NetDefaults::withScheme(address.trimmed()))
     , m_transport(transport ? std::move(transport) : std::make_shared<HttpTransport>())
-{
-}
+{}
 
 QUrl SoapClient::endpoint() const
 {
@@ -64,8 +65,8 @@ std::optional<XmlNode> SoapClient::call(const QString& operation, const ParamWri
 {
     const QUrl url = endpoint();
     const HttpTransport::Headers headers{
-        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
-        {QByteArrayLiteral("SOAPAction"), soapAction(operation)},
+            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
+            {QByteArrayLiteral("SOAPAction"), soapAction(operation)},
     };
     const HttpTransport::Reply reply = m_transport->post(url, envelope(operation, writeParams), headers);
     const bool httpOk = reply.status >= 200 && reply.status <= 299;
@@ -75,8 +76,9 @@ std::optional<XmlNode> SoapClient::call(const QString& operation, const ParamWri
         envelopeNode = XmlNode::parse(reply.body);
     } catch (const SoapError&) {
         if (!httpOk)
-            throw SoapError(SoapError::Kind::HttpStatus,
-                            QStringLiteral("服务器 %1 返回 HTTP 错误 %2").arg(url.toString()).arg(reply.status));
+            throw SoapError(
+                    SoapError::Kind::HttpStatus,
+                    QStringLiteral("服务器 %1 返回 HTTP 错误 %2").arg(url.toString()).arg(reply.status));
         throw;
     }
     const XmlNode* body = bodyOf(*envelopeNode);
@@ -143,8 +145,9 @@ QUrl SoapClient::endpointFromWsdl(const QByteArray& wsdl, const QUrl& wsdlUrl, c
             }
         }
     }
-    throw SoapError(SoapError::Kind::NoEndpoint,
-                    QStringLiteral("服务描述 %1 中没有服务 %2 的端口 %3").arg(wsdlUrl.toString(), service, port));
+    throw SoapError(
+            SoapError::Kind::NoEndpoint,
+            QStringLiteral("服务描述 %1 中没有服务 %2 的端口 %3").arg(wsdlUrl.toString(), service, port));
 }
 
 namespace SoapWrite {

@@ -6,7 +6,6 @@
 #include <QMutex>
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,7 +34,8 @@ public:
 
     // An empty address means the service's default path on the default host. Without a
     // transport a new one is made.
-    SoapClient(Service service, bool useWsdl, const QString& address, std::shared_ptr<HttpTransport> transport);
+    SoapClient(Service service, bool useWsdl, const QString& address,
+               std::shared_ptr<HttpTransport> transport);
 
     const QString& address() const { return m_address; }
     bool usesWsdl() const { return m_useWsdl; }

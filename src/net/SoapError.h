@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 // Every way a web-service call can fail. Callers catch it and show message(); a refused

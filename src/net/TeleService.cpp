@@ -40,8 +40,7 @@ std::shared_ptr<TeleService> TeleService::create(bool useWsdl, const QString& ad
 
 TeleService::TeleService(bool useWsdl, const QString& address, std::shared_ptr<HttpTransport> transport)
     : m_client(service(), useWsdl, address, std::move(transport))
-{
-}
+{}
 
 XmlNode TeleService::requiredResult(const QString& operation, const SoapClient::ParamWriter& params) const
 {
@@ -53,9 +52,10 @@ XmlNode TeleService::requiredResult(const QString& operation, const SoapClient::
 }
 
 SendResult TeleService::FaxSend(const QString& userAccount, const QString& Pwd, const QString& msgid,
-                                const QString& Starttime, const QString& EndTime, const QStringList& arrContent,
-                                const QStringList& arrPhone, const QString& Area_c, const QString& hfrom,
-                                const QString& hto, const QString& hsubject, int phonenum, int perTime,
+                                const QString& Starttime, const QString& EndTime,
+                                const QStringList& arrContent, const QStringList& arrPhone,
+                                const QString& Area_c, const QString& hfrom, const QString& hto,
+                                const QString& hsubject, int phonenum, int perTime,
                                 const QString& Callingid) const
 {
     return readSendResult(requiredResult(u"FaxSend"_s, [&](QXmlStreamWriter& w) {
@@ -77,8 +77,9 @@ SendResult TeleService::FaxSend(const QString& userAccount, const QString& Pwd, 
 }
 
 SendResult TeleService::SmsSend(const QString& userAccount, const QString& Pwd, const QString& Starttime,
-                                const QString& EndTime, const QString& arrContent, const QStringList& arrPhone,
-                                const QStringList& Hfrom, const QString& msgid) const
+                                const QString& EndTime, const QString& arrContent,
+                                const QStringList& arrPhone, const QStringList& Hfrom,
+                                const QString& msgid) const
 {
     return readSendResult(requiredResult(u"SmsSend"_s, [&](QXmlStreamWriter& w) {
         SoapWrite::string(w, u"userAccount"_s, userAccount);
@@ -95,8 +96,9 @@ SendResult TeleService::SmsSend(const QString& userAccount, const QString& Pwd, 
 SendResult TeleService::VoiceSend(const QString& userAccount, const QString& Pwd, const QString& Msgid,
                                   const QString& Starttime, const QString& EndTime,
                                   const ArrayOfMsgContentData& arrContent, const QStringList& arrPhone,
-                                  const QString& Area_c, const QString& Callingid, int PerTime, bool isRelisten,
-                                  bool Ishotvoice, const QString& Hotphone, bool Isrecord) const
+                                  const QString& Area_c, const QString& Callingid, int PerTime,
+                                  bool isRelisten, bool Ishotvoice, const QString& Hotphone,
+                                  bool Isrecord) const
 {
     return readSendResult(requiredResult(u"VoiceSend"_s, [&](QXmlStreamWriter& w) {
         SoapWrite::string(w, u"userAccount"_s, userAccount);
@@ -140,9 +142,10 @@ ArrayOfReturnvalue TeleService::clientLogSearch(const QString& userAccount, cons
         SoapWrite::integer(w, u"result"_s, result);
     });
     return readArray<returnvalue>(reply, u"returnvalue"_s, [](const XmlNode& n) {
-        return returnvalue{n.childText(u"MsgID"_s),    n.childText(u"Mobile"_s),    n.childText(u"CallingID"_s),
-                           n.childText(u"Starttime"_s), n.childInt(u"phonenum"_s),   n.childInt(u"Digits"_s),
-                           n.childInt(u"error"_s),      n.childText(u"Result"_s),    n.childText(u"Charge"_s)};
+        return returnvalue{
+                n.childText(u"MsgID"_s),     n.childText(u"Mobile"_s),  n.childText(u"CallingID"_s),
+                n.childText(u"Starttime"_s), n.childInt(u"phonenum"_s), n.childInt(u"Digits"_s),
+                n.childInt(u"error"_s),      n.childText(u"Result"_s),  n.childText(u"Charge"_s)};
     });
 }
 
@@ -156,7 +159,8 @@ ArrayOfUser_Record_Data TeleService::getRecordMsg(const QString& userAccount, co
         SoapWrite::string(w, u"EndTime"_s, EndTime);
     });
     return readArray<User_Record_Data>(reply, u"User_Record_Data"_s, [](const XmlNode& n) {
-        return User_Record_Data{n.childText(u"TeleNo"_s), n.childText(u"Starttime"_s), n.childText(u"Filename"_s)};
+        return User_Record_Data{n.childText(u"TeleNo"_s), n.childText(u"Starttime"_s),
+                                n.childText(u"Filename"_s)};
     });
 }
 
@@ -183,7 +187,8 @@ ClientBalance TeleService::getUserAccountBalance(const QString& userAccount, con
     return {n.childText(u"feecode"_s), n.childInt(u"returnvalue"_s)};
 }
 
-QString TeleService::UserModiPwd(const QString& userAccount, const QString& OrgPwd, const QString& DstPwd) const
+QString TeleService::UserModiPwd(const QString& userAccount, const QString& OrgPwd,
+                                 const QString& DstPwd) const
 {
     const auto reply = m_client.call(u"UserModiPwd"_s, [&](QXmlStreamWriter& w) {
         SoapWrite::string(w, u"userAccount"_s, userAccount);
@@ -218,8 +223,8 @@ CallResult TeleService::CallTelephone(const QString& calledid, const QString& ca
     return {n.childInt(u"Result"_s), n.childText(u"CallTaskID"_s)};
 }
 
-ConfResult TeleService::AddConfMeeting(const QString& userAccount, const QString& Pwd, const QString& callerid,
-                                       const QStringList& arrPhone) const
+ConfResult TeleService::AddConfMeeting(const QString& userAccount, const QString& Pwd,
+                                       const QString& callerid, const QStringList& arrPhone) const
 {
     const XmlNode n = requiredResult(u"AddConfMeeting"_s, [&](QXmlStreamWriter& w) {
         SoapWrite::string(w, u"userAccount"_s, userAccount);
@@ -254,8 +259,9 @@ ArrayOfReturnFeeRecord TeleService::clientFeeRecordSearch(const QString& userAcc
         SoapWrite::string(w, u"Msg_FlagID"_s, Msg_FlagID);
     });
     return readArray<returnFeeRecord>(reply, u"returnFeeRecord"_s, [](const XmlNode& n) {
-        return returnFeeRecord{n.childText(u"CallerID"_s), n.childText(u"CalledID"_s), n.childText(u"RecTime"_s),
-                               n.childInt(u"HoldTime"_s),  n.childInt(u"FeeCode"_s),   n.childInt(u"fl"_s),
+        return returnFeeRecord{n.childText(u"CallerID"_s), n.childText(u"CalledID"_s),
+                               n.childText(u"RecTime"_s),  n.childInt(u"HoldTime"_s),
+                               n.childInt(u"FeeCode"_s),   n.childInt(u"fl"_s),
                                n.childInt(u"Flag_ID"_s),   n.childInt(u"Result"_s)};
     });
 }
@@ -269,7 +275,8 @@ ArrayOfCallStateResult TeleService::CallPhoneStateSearch(const QString& Circle, 
         SoapWrite::string(w, u"CallTaskID"_s, CallTaskID);
     });
     return readArray<CallStateResult>(reply, u"CallStateResult"_s, [](const XmlNode& n) {
-        return CallStateResult{n.childText(u"CallPhone"_s), n.childText(u"CallTime"_s), n.childInt(u"Result"_s)};
+        return CallStateResult{n.childText(u"CallPhone"_s), n.childText(u"CallTime"_s),
+                               n.childInt(u"Result"_s)};
     });
 }
 
@@ -282,6 +289,7 @@ ArrayOfConfStateResult TeleService::ConfStateSearch(const QString& Circle, const
         SoapWrite::string(w, u"ConfTaskID"_s, ConfTaskID);
     });
     return readArray<ConfStateResult>(reply, u"ConfStateResult"_s, [](const XmlNode& n) {
-        return ConfStateResult{n.childText(u"CallPhone"_s), n.childText(u"CallTime"_s), n.childInt(u"Result"_s)};
+        return ConfStateResult{n.childText(u"CallPhone"_s), n.childText(u"CallTime"_s),
+                               n.childInt(u"Result"_s)};
     });
 }

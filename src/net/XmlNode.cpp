@@ -1,7 +1,7 @@
 #include "XmlNode.h"
 
-#include "SoapNumbers.h"
 #include "SoapError.h"
+#include "SoapNumbers.h"
 
 #include <QXmlStreamReader>
 
@@ -100,7 +100,8 @@ bool XmlNode::childBool(const QString& localName) const
         return true;
     if (t == QLatin1String("false") || t == QLatin1String("0"))
         return false;
-    throw SoapError(SoapError::Kind::BadNumber, QStringLiteral("服务器返回的 %1“%2”不是布尔值").arg(localName, t), t);
+    throw SoapError(SoapError::Kind::BadNumber,
+                    QStringLiteral("服务器返回的 %1“%2”不是布尔值").arg(localName, t), t);
 }
 
 QList<const XmlNode*> XmlNode::all(const QString& localName) const

@@ -35,6 +35,8 @@ struct Startup
                                                      const QString& productName, bool adminPasswordEmpty) {
                                                loginProductName = productName;
                                                loginAdminPasswordEmpty = adminPasswordEmpty;
+                                               if (duringLogin)
+                                                   duringLogin();
                                                if (userId < 0)
                                                    return false;
                                                LoginSession::current() = LoginSession{userName, userId};
@@ -53,6 +55,7 @@ struct Startup
     QString loginProductName;
     bool loginAdminPasswordEmpty = false;
     QList<QUrl> openedUrls;
+    std::function<void()> duringLogin;
 };
 
 void closeModalSoon()
@@ -88,9 +91,11 @@ private Q_SLOTS:
     void menuVisibilityAfterLogin();
     void commandsOtherPartsAttachTo();
     void leavingAtTheLoginEndsTheProgram();
+    void secondStartBeforeLoginKeepsMainWindowHidden();
     void hiddenCompany();
     void exitQuestion_data();
     void exitQuestion();
+    void garbageConfFileKeepsItsBytes();
     void badDatabaseFileReportsAndGoesOn();
     void folderThatCannotBeCreatedEndsTheSteps();
     void sixthAboutBoxOpensTheWebPage();
@@ -209,6 +214,20 @@ void TestTMainForm::leavingAtTheLoginEndsTheProgram()
     QVERIFY(!QFileInfo::exists(m_home->filePath(QStringLiteral("Config"))));
 }
 
+void TestTMainForm::secondStartBeforeLoginKeepsMainWindowHidden()
+{
+    Startup s;
+    bool shownDuringLogin = true;
+    s.duringLogin = [&s, &shownDuringLogin] {
+        s.form->bringForward();
+        shownDuringLogin = s.form->isVisible();
+    };
+    QVERIFY(s.form->FormCreate());
+    QVERIFY(!shownDuringLogin);
+    s.form->bringForward();
+    QVERIFY(s.form->isVisible());
+}
+
 void TestTMainForm::hiddenCompany()
 {
     m_home->writeFile(QStringLiteral("conf.ini"), "[other]\r\nHideCompanyflag=1\r\n");
@@ -252,6 +271,21 @@ void TestTMainForm::exitQuestion()
     QCOMPARE(conf.readInteger(QStringLiteral("other"), QStringLiteral("SkinIndex"), -1), 1);
     QCOMPARE(conf.readInteger(QStringLiteral("other"), QStringLiteral("pwflag"), -1), 0);
     QVERIFY(contents(conf.path()).startsWith("; kept\r\n"));
+}
+
+void TestTMainForm::garbageConfFileKeepsItsBytes()
+{
+    QByteArray garbage;
+    for (int i = 0; i < 2048; ++i)
+        garbage.append(char((i * 97 + 13) % 256));
+    m_home->writeFile(QStringLiteral("conf.ini"), garbage);
+    {
+        Startup s;
+        QVERIFY(s.form->FormCreate());
+        QCOMPARE(s.config.productName(), QStringLiteral("Orlinde"));
+    }
+    // A file that is not text cannot be rewritten without losing bytes: it stays as it was.
+    QCOMPARE(contents(m_home->filePath(QStringLiteral("conf.ini"))), garbage);
 }
 
 void TestTMainForm::badDatabaseFileReportsAndGoesOn()

@@ -29,7 +29,8 @@ private:
              "fees":[{"CallerID":"0105550000","CalledID":"0105551234","RecTime":"2000-05-01 09:00:00",
                       "HoldTime":61,"FeeCode":125,"fl":12,"Flag_ID":5,"Result":0}]}]})";
         m_sim.simulator().reset();
-        QVERIFY2(m_sim.simulator().loadState(QJsonDocument::fromJson(state).object(), &error), qPrintable(error));
+        QVERIFY2(m_sim.simulator().loadState(QJsonDocument::fromJson(state).object(), &error),
+                 qPrintable(error));
     }
 
     QStringList ourAnswers()
@@ -41,11 +42,13 @@ private:
 
         const auto sms = SmsService::create(true, m_sim.baseUrl() + u"/smsservice/Service.asmx?WSDL"_s);
         line({u"GetBalance"_s, n(sms->GetBalance(u"demo"_s, digest))});
-        line({u"SmsSend"_s, n(sms->SmsSend(u"demo"_s, digest, u"2026-12-01 08:00:00"_s, u"您好"_s, {u"13900000000"_s}))});
+        line({u"SmsSend"_s,
+              n(sms->SmsSend(u"demo"_s, digest, u"2026-12-01 08:00:00"_s, u"您好"_s, {u"13900000000"_s}))});
         line({u"GetBalance"_s, n(sms->GetBalance(u"demo"_s, digest))});
         for (const stRecvSms& m : sms->GetRecvSMS(u"demo"_s, digest))
             line({u"GetRecvSMS"_s, m.fromtel, m.smsmsg, m.recvtime});
-        line({u"ChangePassword"_s, n(sms->ChangePassword(u"demo"_s, QString(32, u'0'), PasswordDigest::of(u"new"_s)))});
+        line({u"ChangePassword"_s,
+              n(sms->ChangePassword(u"demo"_s, QString(32, u'0'), PasswordDigest::of(u"new"_s)))});
 
         const auto tele = TeleService::create(true, m_sim.baseUrl() + u"/interface/Service.asmx?WSDL"_s);
         const ClientBalance b = tele->getUserAccountBalance(u"tdemo"_s, digest);
@@ -53,8 +56,8 @@ private:
         const QString ref = tele->UploadFile(u"tdemo"_s, digest, "fax page", u".doc"_s, 2);
         line({u"UploadFile"_s, ref});
         line({u"UploadFile"_s, tele->UploadFile(u"tdemo"_s, digest, "x", u".exe"_s, 2)});
-        const SendResult r = tele->FaxSend(u"tdemo"_s, digest, {}, {}, {}, {ref}, {u"0105551234"_s}, {}, {}, {}, {}, 1, 0,
-                                           u"0105550000"_s);
+        const SendResult r = tele->FaxSend(u"tdemo"_s, digest, {}, {}, {}, {ref}, {u"0105551234"_s}, {}, {},
+                                           {}, {}, 1, 0, u"0105550000"_s);
         line({u"FaxSend"_s, n(r.Result), r.SysMsgID});
         const CallResult c = tele->CallTelephone(u"0105551234"_s, u"13900000000"_s, u"tdemo"_s, digest);
         line({u"CallTelephone"_s, n(c.Result), c.CallTaskID});
@@ -62,9 +65,10 @@ private:
         line({u"AddConfMeeting"_s, n(conf.Result), conf.ConfTaskID});
         for (const ConfStateResult& s : tele->ConfStateSearch(u"tdemo"_s, digest, conf.ConfTaskID))
             line({u"ConfStateSearch"_s, s.CallPhone, n(s.Result)});
-        for (const returnFeeRecord& f : tele->clientFeeRecordSearch(u"tdemo"_s, digest, u"2000-01-01"_s, u"2000-12-31"_s, u"0"_s))
-            line({u"clientFeeRecordSearch"_s, f.CallerID, f.CalledID, f.RecTime, n(f.HoldTime), n(f.FeeCode), n(f.fl),
-                  n(f.Flag_ID)});
+        for (const returnFeeRecord& f :
+             tele->clientFeeRecordSearch(u"tdemo"_s, digest, u"2000-01-01"_s, u"2000-12-31"_s, u"0"_s))
+            line({u"clientFeeRecordSearch"_s, f.CallerID, f.CalledID, f.RecTime, n(f.HoldTime), n(f.FeeCode),
+                  n(f.fl), n(f.Flag_ID)});
         line({u"UserModiPwd"_s, tele->UserModiPwd(u"tdemo"_s, QString(32, u'0'), digest)});
         line({u"SMSreceive"_s, n(tele->SMSreceive(u"13700000000"_s, u"回复"_s, u"gw"_s, u"demo"_s))});
         for (const stRecvSms& m : sms->GetRecvSMS(u"demo"_s, digest))
@@ -82,11 +86,13 @@ private Q_SLOTS:
         const QString script = qEnvironmentVariable("VELMORA_SOURCE_DIR") + u"/tests/net/zeep_client.py"_s;
         QVERIFY2(QFile::exists(script), qPrintable(script));
         // Debian's interpreter, which python3-zeep is installed for.
-        const QString interpreter = QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
+        const QString interpreter =
+                QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
         python.start(interpreter, {script, m_sim.baseUrl()});
         QVERIFY(python.waitForFinished(60000));
         QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
-        const QStringList zeep = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList zeep =
+                QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 
         resetState();
         const QStringList ours = ourAnswers();

@@ -9,10 +9,15 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QXmlStreamReader>
-
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -116,6 +121,7 @@ private Q_SLOTS:
     void failuresBecomeErrors();
     void refusedConnectionIsTransportError();
     void missingResultIsAnErrorForNumbers();
+    void httpsChecksCertificates();
 };
 
 using Call = std::function<void(const SmsService&, const TeleService&)>;
@@ -133,19 +139,22 @@ void TestSoapClient::requestOfEveryOperation_data()
     QTest::newRow("SmsSend") << Call([](const SmsService& s, const TeleService&) {
         s.SmsSend(u"demo"_s, u"d1"_s, u"2026-12-01 08:00:00"_s, u"您好 <&>"_s, {u"13900000000"_s});
     }) << smsPath << u"SmsSend"_s
-                             << QStringList{u"UserName=demo"_s, u"Pwd=d1"_s, u"Starttime=2026-12-01 08:00:00"_s,
-                                            u"SmsContent=您好 <&>"_s, u"ToPhoneList=[string=13900000000]"_s};
-    QTest::newRow("GetBalance") << Call([](const SmsService& s, const TeleService&) { s.GetBalance(u"demo"_s, u"d1"_s); })
+                             << QStringList{u"UserName=demo"_s, u"Pwd=d1"_s,
+                                            u"Starttime=2026-12-01 08:00:00"_s, u"SmsContent=您好 <&>"_s,
+                                            u"ToPhoneList=[string=13900000000]"_s};
+    QTest::newRow("GetBalance") << Call(
+            [](const SmsService& s, const TeleService&) { s.GetBalance(u"demo"_s, u"d1"_s); })
                                 << smsPath << u"GetBalance"_s << QStringList{u"UserName=demo"_s, u"Pwd=d1"_s};
     QTest::newRow("ChangePassword") << Call([](const SmsService& s, const TeleService&) {
         s.ChangePassword(u"demo"_s, u"o"_s, u"n"_s);
     }) << smsPath << u"ChangePassword"_s
                                     << QStringList{u"UserName=demo"_s, u"oldPwd=o"_s, u"newPwd=n"_s};
-    QTest::newRow("GetRecvSMS") << Call([](const SmsService& s, const TeleService&) { s.GetRecvSMS(u"demo"_s, u"d1"_s); })
+    QTest::newRow("GetRecvSMS") << Call(
+            [](const SmsService& s, const TeleService&) { s.GetRecvSMS(u"demo"_s, u"d1"_s); })
                                 << smsPath << u"GetRecvSMS"_s << QStringList{u"UserName=demo"_s, u"Pwd=d1"_s};
     QTest::newRow("FaxSend") << Call([](const SmsService&, const TeleService& t) {
-        t.FaxSend(u"u"_s, u"p"_s, u"m"_s, u"s"_s, u"e"_s, {u"f1"_s, u"f2"_s}, {u"010"_s}, u"a"_s, u"hf"_s, u"ht"_s,
-                  u"hs"_s, 2, 3, u"c"_s);
+        t.FaxSend(u"u"_s, u"p"_s, u"m"_s, u"s"_s, u"e"_s, {u"f1"_s, u"f2"_s}, {u"010"_s}, u"a"_s, u"hf"_s,
+                  u"ht"_s, u"hs"_s, 2, 3, u"c"_s);
     }) << telePath << u"FaxSend"_s
                              << QStringList{u"userAccount=u"_s,
                                             u"Pwd=p"_s,
@@ -163,13 +172,13 @@ void TestSoapClient::requestOfEveryOperation_data()
                                             u"Callingid=c"_s};
     QTest::newRow("tele SmsSend") << Call([](const SmsService&, const TeleService& t) {
         t.SmsSend(u"u"_s, u"p"_s, u"s"_s, u"e"_s, u"text"_s, {u"1"_s, u"2"_s}, {u"h"_s}, u"m"_s);
-    }) << telePath << u"SmsSend"_s
-                                  << QStringList{u"userAccount=u"_s, u"Pwd=p"_s, u"Starttime=s"_s, u"EndTime=e"_s,
-                                                 u"arrContent=text"_s, u"arrPhone=[string=1;string=2]"_s,
-                                                 u"Hfrom=[string=h]"_s, u"msgid=m"_s};
+    }) << telePath << u"SmsSend"_s << QStringList{u"userAccount=u"_s,    u"Pwd=p"_s,
+                                                  u"Starttime=s"_s,      u"EndTime=e"_s,
+                                                  u"arrContent=text"_s,  u"arrPhone=[string=1;string=2]"_s,
+                                                  u"Hfrom=[string=h]"_s, u"msgid=m"_s};
     QTest::newRow("VoiceSend") << Call([](const SmsService&, const TeleService& t) {
-        t.VoiceSend(u"u"_s, u"p"_s, u"m"_s, u"s"_s, u"e"_s, {{1, u"c"_s}}, {u"1"_s}, u"a"_s, u"ci"_s, 5, true, false,
-                    u"h"_s, true);
+        t.VoiceSend(u"u"_s, u"p"_s, u"m"_s, u"s"_s, u"e"_s, {{1, u"c"_s}}, {u"1"_s}, u"a"_s, u"ci"_s, 5, true,
+                    false, u"h"_s, true);
     }) << telePath << u"VoiceSend"_s
                                << QStringList{u"userAccount=u"_s,
                                               u"Pwd=p"_s,
@@ -188,22 +197,25 @@ void TestSoapClient::requestOfEveryOperation_data()
     QTest::newRow("clientLogSearch") << Call([](const SmsService&, const TeleService& t) {
         t.clientLogSearch(u"u"_s, u"p"_s, u"m"_s, u"mo"_s, u"s"_s, u"e"_s, u"st"_s, 1, -2);
     }) << telePath << u"clientLogSearch"_s
-                                     << QStringList{u"userAccount=u"_s, u"Pwd=p"_s, u"Msgid=m"_s, u"Mobile=mo"_s,
-                                                    u"Starttime=s"_s, u"Endtime=e"_s, u"servicetype=st"_s,
-                                                    u"ischarge=1"_s, u"result=-2"_s};
+                                     << QStringList{u"userAccount=u"_s,  u"Pwd=p"_s,       u"Msgid=m"_s,
+                                                    u"Mobile=mo"_s,      u"Starttime=s"_s, u"Endtime=e"_s,
+                                                    u"servicetype=st"_s, u"ischarge=1"_s,  u"result=-2"_s};
     QTest::newRow("getRecordMsg") << Call([](const SmsService&, const TeleService& t) {
         t.getRecordMsg(u"u"_s, u"p"_s, u"s"_s, u"e"_s);
     }) << telePath << u"getRecordMsg"_s
-                                  << QStringList{u"userAccount=u"_s, u"Pwd=p"_s, u"StartTime=s"_s, u"EndTime=e"_s};
+                                  << QStringList{u"userAccount=u"_s, u"Pwd=p"_s, u"StartTime=s"_s,
+                                                 u"EndTime=e"_s};
     QTest::newRow("clientMsgidSearch") << Call([](const SmsService&, const TeleService& t) {
         t.clientMsgidSearch(u"u"_s, u"p"_s, u"m"_s);
-    }) << telePath << u"clientMsgidSearch"_s << QStringList{u"userAccount=u"_s, u"Pwd=p"_s, u"Msgid=m"_s};
-    QTest::newRow("getUserAccountBalance") << Call([](const SmsService&, const TeleService& t) {
-        t.getUserAccountBalance(u"u"_s, u"p"_s);
-    }) << telePath << u"getUserAccountBalance"_s << QStringList{u"userAccount=u"_s, u"Pwd=p"_s};
+    }) << telePath << u"clientMsgidSearch"_s
+                                       << QStringList{u"userAccount=u"_s, u"Pwd=p"_s, u"Msgid=m"_s};
+    QTest::newRow("getUserAccountBalance")
+            << Call([](const SmsService&, const TeleService& t) { t.getUserAccountBalance(u"u"_s, u"p"_s); })
+            << telePath << u"getUserAccountBalance"_s << QStringList{u"userAccount=u"_s, u"Pwd=p"_s};
     QTest::newRow("UserModiPwd") << Call([](const SmsService&, const TeleService& t) {
         t.UserModiPwd(u"u"_s, u"o"_s, u"n"_s);
-    }) << telePath << u"UserModiPwd"_s << QStringList{u"userAccount=u"_s, u"OrgPwd=o"_s, u"DstPwd=n"_s};
+    }) << telePath << u"UserModiPwd"_s
+                                 << QStringList{u"userAccount=u"_s, u"OrgPwd=o"_s, u"DstPwd=n"_s};
     QTest::newRow("UploadFile") << Call([](const SmsService&, const TeleService& t) {
         t.UploadFile(u"u"_s, u"p"_s, QByteArray("\x00\x01\xff", 3), u".doc"_s, 2);
     }) << telePath << u"UploadFile"_s
@@ -212,30 +224,33 @@ void TestSoapClient::requestOfEveryOperation_data()
     QTest::newRow("CallTelephone") << Call([](const SmsService&, const TeleService& t) {
         t.CallTelephone(u"called"_s, u"caller"_s, u"acct"_s, u"p"_s);
     }) << telePath << u"CallTelephone"_s
-                                   << QStringList{u"calledid=called"_s, u"callerid=caller"_s, u"Circle=acct"_s,
-                                                  u"Pwd=p"_s};
+                                   << QStringList{u"calledid=called"_s, u"callerid=caller"_s,
+                                                  u"Circle=acct"_s, u"Pwd=p"_s};
     QTest::newRow("AddConfMeeting") << Call([](const SmsService&, const TeleService& t) {
         t.AddConfMeeting(u"u"_s, u"p"_s, u"host"_s, {u"1"_s, u"2"_s});
     }) << telePath << u"AddConfMeeting"_s
                                     << QStringList{u"userAccount=u"_s, u"Pwd=p"_s, u"callerid=host"_s,
                                                    u"arrPhone=[string=1;string=2]"_s};
-    QTest::newRow("SMSreceive sends message") << Call([](const SmsService&, const TeleService& t) {
-        t.SMSreceive(u"139"_s, u"hi"_s, u"gw"_s, u"sp"_s);
-    }) << telePath << u"SMSreceive"_s
-                                              << QStringList{u"mobile=139"_s, u"message=hi"_s, u"gw=gw"_s,
-                                                             u"spnumber=sp"_s};
+    QTest::newRow("SMSreceive sends message")
+            << Call([](const SmsService&, const TeleService& t) {
+                   t.SMSreceive(u"139"_s, u"hi"_s, u"gw"_s, u"sp"_s);
+               })
+            << telePath << u"SMSreceive"_s
+            << QStringList{u"mobile=139"_s, u"message=hi"_s, u"gw=gw"_s, u"spnumber=sp"_s};
     QTest::newRow("clientFeeRecordSearch") << Call([](const SmsService&, const TeleService& t) {
         t.clientFeeRecordSearch(u"u"_s, u"p"_s, u"2026-12-01"_s, u"2026-12-04"_s, u"0"_s);
     }) << telePath << u"clientFeeRecordSearch"_s
-                                           << QStringList{u"userAccount=u"_s, u"Pwd=p"_s, u"Starttime=2026-12-01"_s,
-                                                          u"Endtime=2026-12-04"_s, u"Msg_FlagID=0"_s};
+                                           << QStringList{u"userAccount=u"_s, u"Pwd=p"_s,
+                                                          u"Starttime=2026-12-01"_s, u"Endtime=2026-12-04"_s,
+                                                          u"Msg_FlagID=0"_s};
     QTest::newRow("CallPhoneStateSearch") << Call([](const SmsService&, const TeleService& t) {
         t.CallPhoneStateSearch(u"acct"_s, u"p"_s, u"T1"_s);
     }) << telePath << u"CallPhoneStateSearch"_s
                                           << QStringList{u"Circle=acct"_s, u"Pwd=p"_s, u"CallTaskID=T1"_s};
     QTest::newRow("ConfStateSearch") << Call([](const SmsService&, const TeleService& t) {
         t.ConfStateSearch(u"acct"_s, u"p"_s, u"C1"_s);
-    }) << telePath << u"ConfStateSearch"_s << QStringList{u"Circle=acct"_s, u"Pwd=p"_s, u"ConfTaskID=C1"_s};
+    }) << telePath << u"ConfStateSearch"_s
+                                     << QStringList{u"Circle=acct"_s, u"Pwd=p"_s, u"ConfTaskID=C1"_s};
 }
 
 void TestSoapClient::requestOfEveryOperation()
@@ -297,9 +312,9 @@ void TestSoapClient::teleServiceReplies()
         "password":"secret","balance":1050,"recordings":[{"TeleNo":"010","Starttime":"2026-12-01","Filename":"r.wav"}],
         "fees":[{"CallerID":"1","CalledID":"2","RecTime":"2026-12-02 09:00:00","HoldTime":61,"FeeCode":125,
         "fl":12,"Flag_ID":5,"Result":0}]}]})")
-                                .object(),
-                            &error),
-            qPrintable(error));
+                                     .object(),
+                             &error),
+             qPrintable(error));
     const auto tele = TeleService::create(true, teleWsdl());
     const QString u = u"tdemo"_s;
 
@@ -311,11 +326,13 @@ void TestSoapClient::teleServiceReplies()
     QCOMPARE(tele->UploadFile(u, m_digest, "x", u".exe"_s, 2), TeleService::refusedFileType());
     const QString file = tele->UploadFile(u, m_digest, "fax", u".doc"_s, 2);
     QVERIFY(!file.isEmpty());
-    const SendResult fax = tele->FaxSend(u, m_digest, {}, {}, {}, {file}, {u"0105551234"_s}, {}, {}, {}, {}, 1, 0,
-                                         u"0105550000"_s);
+    const SendResult fax = tele->FaxSend(u, m_digest, {}, {}, {}, {file}, {u"0105551234"_s}, {}, {}, {}, {},
+                                         1, 0, u"0105550000"_s);
     QCOMPARE(fax.Result, 0);
     QVERIFY(!fax.SysMsgID.isEmpty());
-    QCOMPARE(tele->FaxSend(u, m_digest, {}, {}, {}, {u"missing"_s}, {u"1"_s}, {}, {}, {}, {}, 1, 0, {}).Result, 507);
+    QCOMPARE(
+            tele->FaxSend(u, m_digest, {}, {}, {}, {u"missing"_s}, {u"1"_s}, {}, {}, {}, {}, 1, 0, {}).Result,
+            507);
 
     const ArrayOfReturnvalue log = tele->clientLogSearch(u, m_digest, fax.SysMsgID, {}, {}, {}, {}, 0, 0);
     QCOMPARE(log.size(), 1);
@@ -346,7 +363,8 @@ void TestSoapClient::teleServiceReplies()
     QCOMPARE(confState.size(), 3);
     QCOMPARE(confState[0].Result, 3);
 
-    const ArrayOfReturnFeeRecord fees = tele->clientFeeRecordSearch(u, m_digest, u"2026-12-01"_s, u"2026-12-03"_s, u"0"_s);
+    const ArrayOfReturnFeeRecord fees =
+            tele->clientFeeRecordSearch(u, m_digest, u"2026-12-01"_s, u"2026-12-03"_s, u"0"_s);
     QCOMPARE(fees.size(), 1);
     QCOMPARE(fees[0].HoldTime, 61);
     QCOMPARE(fees[0].FeeCode, 125);
@@ -355,7 +373,9 @@ void TestSoapClient::teleServiceReplies()
     QCOMPARE(fees[0].RecTime, u"2026-12-02 09:00:00"_s);
 
     QCOMPARE(tele->SmsSend(u, m_digest, {}, {}, u"hi"_s, {u"1"_s}, {}, {}).Result, 0);
-    QCOMPARE(tele->VoiceSend(u, m_digest, {}, {}, {}, {{1, u"v"_s}}, {u"1"_s}, {}, {}, 1, false, false, {}, false).Result,
+    QCOMPARE(tele->VoiceSend(u, m_digest, {}, {}, {}, {{1, u"v"_s}}, {u"1"_s}, {}, {}, 1, false, false, {},
+                             false)
+                     .Result,
              0);
     QCOMPARE(tele->UserModiPwd(u, u"bad"_s, PasswordDigest::of(u"n"_s)), u"501"_s);
     QCOMPARE(tele->UserModiPwd(u, m_digest, PasswordDigest::of(u"n"_s)), u"0"_s);
@@ -369,19 +389,20 @@ void TestSoapClient::endpointFromDescription_data()
     QTest::addColumn<QByteArray>("wsdl");
     QTest::addColumn<QString>("expected");
 
-    const QByteArray head = R"(<?xml version="1.0"?><wsdl:definitions xmlns:wsdl="http://schemas.xmlsoap.org/wsdl/"
+    const QByteArray head =
+            R"(<?xml version="1.0"?><wsdl:definitions xmlns:wsdl="http://schemas.xmlsoap.org/wsdl/"
         xmlns:soap="http://schemas.xmlsoap.org/wsdl/soap/" xmlns:soap12="http://schemas.xmlsoap.org/wsdl/soap12/">)";
     QTest::newRow("named port among others")
-        << head + R"(<wsdl:service name="Other"><wsdl:port name="SmsServiceSoap"><soap:address location="http://wrong/"/></wsdl:port></wsdl:service>
+            << head + R"(<wsdl:service name="Other"><wsdl:port name="SmsServiceSoap"><soap:address location="http://wrong/"/></wsdl:port></wsdl:service>
            <wsdl:service name="SmsService"><wsdl:port name="SmsServiceSoap12"><soap12:address location="http://soap12/x"/></wsdl:port>
            <wsdl:port name="SmsServiceSoap"><soap:address location="http://right:81/svc.asmx"/></wsdl:port></wsdl:service></wsdl:definitions>)"
-        << u"http://right:81/svc.asmx"_s;
+            << u"http://right:81/svc.asmx"_s;
     QTest::newRow("relative location")
-        << head + R"(<wsdl:service name="SmsService"><wsdl:port name="SmsServiceSoap"><soap:address location="/svc/Service.asmx"/></wsdl:port></wsdl:service></wsdl:definitions>)"
-        << u"https://gw.example:8443/svc/Service.asmx"_s;
+            << head + R"(<wsdl:service name="SmsService"><wsdl:port name="SmsServiceSoap"><soap:address location="/svc/Service.asmx"/></wsdl:port></wsdl:service></wsdl:definitions>)"
+            << u"https://gw.example:8443/svc/Service.asmx"_s;
     QTest::newRow("no such port")
-        << head + R"(<wsdl:service name="SmsService"><wsdl:port name="SmsServiceSoap12"><soap12:address location="http://x/"/></wsdl:port></wsdl:service></wsdl:definitions>)"
-        << QString();
+            << head + R"(<wsdl:service name="SmsService"><wsdl:port name="SmsServiceSoap12"><soap12:address location="http://x/"/></wsdl:port></wsdl:service></wsdl:definitions>)"
+            << QString();
     QTest::newRow("not a description") << QByteArray("<html><body>login</body></html>") << QString();
 }
 
@@ -391,7 +412,8 @@ void TestSoapClient::endpointFromDescription()
     QFETCH(QString, expected);
     const QUrl from(u"https://gw.example:8443/smsservice/Service.asmx?WSDL"_s);
     if (expected.isEmpty()) {
-        QVERIFY_THROWS_EXCEPTION(SoapError, SoapClient::endpointFromWsdl(wsdl, from, u"SmsService"_s, u"SmsServiceSoap"_s));
+        QVERIFY_THROWS_EXCEPTION(
+                SoapError, SoapClient::endpointFromWsdl(wsdl, from, u"SmsService"_s, u"SmsServiceSoap"_s));
         return;
     }
     QCOMPARE(SoapClient::endpointFromWsdl(wsdl, from, u"SmsService"_s, u"SmsServiceSoap"_s), QUrl(expected));
@@ -427,8 +449,10 @@ void TestSoapClient::emptyAddressUsesDefaultPaths()
     AppConfig::current().load(IniFile(home.filePath(u"conf.ini"_s)));
 
     QCOMPARE(SmsService::create(true, u"  "_s)->GetBalance(u"demo"_s, m_digest), 1575);
-    QCOMPARE(TeleService::create(true, QString())->getUserAccountBalance(u"tdemo"_s, m_digest).feecode, u"1050"_s);
-    QCOMPARE(SmsService::create(false, QString())->client().address(), m_sim.baseUrl() + u"/smsservice/Service.asmx"_s);
+    QCOMPARE(TeleService::create(true, QString())->getUserAccountBalance(u"tdemo"_s, m_digest).feecode,
+             u"1050"_s);
+    QCOMPARE(SmsService::create(false, QString())->client().address(),
+             m_sim.baseUrl() + u"/smsservice/Service.asmx"_s);
 
     const auto all = sim().requests();
     QCOMPARE(all.size(), 4);
@@ -468,28 +492,32 @@ void TestSoapClient::failuresBecomeErrors_data()
         // A dropped kept-alive connection is retried once by the transport.
         s.injectFault(u"GetBalance"_s, F::Drop, -1);
     }) << SoapError::Kind::Transport << QString();
-    QTest::newRow("HTTP 500 page") << Setup([](GatewaySimulator& s, HttpTransport&) {
-        s.injectFault(u"GetBalance"_s, F::Http500);
-    }) << SoapError::Kind::HttpStatus << QString();
-    QTest::newRow("HTTP 404 empty") << Setup([](GatewaySimulator& s, HttpTransport&) {
-        s.setRawReply(u"GetBalance"_s, 404, {});
-    }) << SoapError::Kind::HttpStatus << QString();
+    QTest::newRow("HTTP 500 page") << Setup(
+            [](GatewaySimulator& s, HttpTransport&) { s.injectFault(u"GetBalance"_s, F::Http500); })
+                                   << SoapError::Kind::HttpStatus << QString();
+    QTest::newRow("HTTP 404 empty") << Setup(
+            [](GatewaySimulator& s, HttpTransport&) { s.setRawReply(u"GetBalance"_s, 404, {}); })
+                                    << SoapError::Kind::HttpStatus << QString();
     QTest::newRow("SOAP fault") << Setup([](GatewaySimulator& s, HttpTransport&) {
         s.injectFault(u"GetBalance"_s, F::SoapFault, 1, u"帐户已锁定"_s);
     }) << SoapError::Kind::Fault << u"帐户已锁定"_s;
-    QTest::newRow("truncated XML") << Setup([](GatewaySimulator& s, HttpTransport&) {
-        s.injectFault(u"GetBalance"_s, F::Malformed);
-    }) << SoapError::Kind::MalformedXml << QString();
+    QTest::newRow("truncated XML") << Setup(
+            [](GatewaySimulator& s, HttpTransport&) { s.injectFault(u"GetBalance"_s, F::Malformed); })
+                                   << SoapError::Kind::MalformedXml << QString();
     QTest::newRow("not an envelope") << Setup([](GatewaySimulator& s, HttpTransport&) {
-        s.setRawReply(u"GetBalance"_s, 200, "<GetBalanceResponse><GetBalanceResult>1</GetBalanceResult></GetBalanceResponse>");
-    }) << SoapError::Kind::MalformedXml << QString();
-    QTest::newRow("wrong response element") << Setup([](GatewaySimulator& s, HttpTransport&) {
         s.setRawReply(u"GetBalance"_s, 200,
-                      R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><OtherResponse/></s:Body></s:Envelope>)");
+                      "<GetBalanceResponse><GetBalanceResult>1</GetBalanceResult></GetBalanceResponse>");
+    }) << SoapError::Kind::MalformedXml
+                                     << QString();
+    QTest::newRow("wrong response element") << Setup([](GatewaySimulator& s, HttpTransport&) {
+        s.setRawReply(
+                u"GetBalance"_s, 200,
+                R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><OtherResponse/></s:Body></s:Envelope>)");
     }) << SoapError::Kind::MalformedXml << QString();
     QTest::newRow("entity declarations") << Setup([](GatewaySimulator& s, HttpTransport&) {
-        s.setRawReply(u"GetBalance"_s, 200,
-                      R"(<?xml version="1.0"?><!DOCTYPE s:Envelope [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]>
+        s.setRawReply(
+                u"GetBalance"_s, 200,
+                R"(<?xml version="1.0"?><!DOCTYPE s:Envelope [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]>
                       <s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><GetBalanceResponse xmlns="http://tempuri.org/">
                       <GetBalanceResult>&b;</GetBalanceResult></GetBalanceResponse></s:Body></s:Envelope>)");
     }) << SoapError::Kind::Dtd << QString();
@@ -498,14 +526,16 @@ void TestSoapClient::failuresBecomeErrors_data()
         s.setRawReply(u"GetBalance"_s, 200, QByteArray(200 * 1024, ' '));
     }) << SoapError::Kind::TooLarge << QString();
     QTest::newRow("number field not a number") << Setup([](GatewaySimulator& s, HttpTransport&) {
-        s.setRawReply(u"GetBalance"_s, 200,
-                      R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><GetBalanceResponse xmlns="http://tempuri.org/">
+        s.setRawReply(
+                u"GetBalance"_s, 200,
+                R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><GetBalanceResponse xmlns="http://tempuri.org/">
                       <GetBalanceResult>12元</GetBalanceResult></GetBalanceResponse></s:Body></s:Envelope>)");
     }) << SoapError::Kind::BadNumber << u"12元"_s;
     QTest::newRow("slow server") << Setup([](GatewaySimulator& s, HttpTransport& t) {
         t.setTimeoutMs(300);
         s.setDelay(u"GetBalance"_s, 1200);
-    }) << SoapError::Kind::Timeout << QString();
+    }) << SoapError::Kind::Timeout
+                                 << QString();
 }
 
 void TestSoapClient::failuresBecomeErrors()
@@ -546,7 +576,8 @@ void TestSoapClient::refusedConnectionIsTransportError()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    const auto sms = SmsService::create(true, u"http://127.0.0.1:%1/smsservice/Service.asmx?WSDL"_s.arg(port));
+    const auto sms =
+            SmsService::create(true, u"http://127.0.0.1:%1/smsservice/Service.asmx?WSDL"_s.arg(port));
     try {
         sms->GetBalance(u"demo"_s, m_digest);
         QFAIL("no error");
@@ -565,6 +596,61 @@ void TestSoapClient::missingResultIsAnErrorForNumbers()
     // A missing array is an empty one, as ASMX leaves out a null array.
     sim().setRawReply(u"GetRecvSMS"_s, 200, QByteArray(empty).replace("GetBalance", "GetRecvSMS"));
     QVERIFY(sms->GetRecvSMS(u"demo"_s, m_digest).isEmpty());
+}
+
+void TestSoapClient::httpsChecksCertificates()
+{
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.start(u"openssl"_s,
+                  {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+                   u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s,
+                   u"-keyout"_s, dir.filePath(u"key.pem"_s), u"-out"_s, dir.filePath(u"cert.pem"_s)});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        QSKIP("openssl cannot make a test certificate here");
+    QFile certFile(dir.filePath(u"cert.pem"_s));
+    QFile keyFile(dir.filePath(u"key.pem"_s));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(&certFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+
+    SimulatorThread tls;
+    tls.simulator().useTls(certificate, key);
+    QVERIFY(tls.start() != 0);
+    tls.simulator().addAccount(u"sms"_s, u"demo"_s, u"secret"_s, 1575);
+    const QString address = u"https://127.0.0.1:%1/smsservice/Service.asmx?WSDL"_s.arg(tls.port());
+
+    // A certificate nobody vouches for is refused.
+    try {
+        SmsService::create(true, address)->GetBalance(u"demo"_s, m_digest);
+        QFAIL("an untrusted certificate was accepted");
+    } catch (const SoapError& e) {
+        QCOMPARE(e.kind(), SoapError::Kind::Transport);
+    }
+    QVERIFY(tls.simulator().requests().isEmpty());
+
+    // Trusted, the same server answers over TLS, and the endpoint from its WSDL is https.
+    const QSslConfiguration previous = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = previous;
+    trusting.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const auto sms = SmsService::create(true, address);
+    int balance = 0;
+    QString failure;
+    // A thread of its own, so no connection left from the refused attempt is reused.
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            balance = sms->GetBalance(u"demo"_s, m_digest);
+        } catch (const SoapError& e) {
+            failure = e.message();
+        }
+    }));
+    thread->start();
+    thread->wait();
+    QSslConfiguration::setDefaultConfiguration(previous);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(balance, 1575);
+    QCOMPARE(sms->client().endpoint().scheme(), u"https"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSoapClient)

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUrlQuery>
@@ -49,13 +51,17 @@ QVariant readValue(const Contract& service, const QString& type, const XmlNode* 
         bool ok = false;
         const int value = node ? node->text.trimmed().toInt(&ok) : 0;
         if (!ok)
-            throw SoapProblem{u"soap:Client"_s, u"Server was unable to read request. Input string was not in a correct format."_s};
+            throw SoapProblem{
+                    u"soap:Client"_s,
+                    u"Server was unable to read request. Input string was not in a correct format."_s};
         return value;
     }
     if (type == u"boolean"_s) {
         const QString t = node ? node->text.trimmed() : QString();
         if (t != u"true"_s && t != u"false"_s && t != u"1"_s && t != u"0"_s)
-            throw SoapProblem{u"soap:Client"_s, u"Server was unable to read request. The string is not a valid Boolean value."_s};
+            throw SoapProblem{
+                    u"soap:Client"_s,
+                    u"Server was unable to read request. The string is not a valid Boolean value."_s};
         return t == u"true"_s || t == u"1"_s;
     }
     if (type == u"base64Binary"_s)
@@ -104,7 +110,8 @@ void writeValue(QXmlStreamWriter& w, const Contract& service, const QString& nam
     } else {
         const QVariantMap record = value.toMap();
         for (const SimulatorContract::Field& f : complex->fields)
-            writeValue(w, service, f.name, f.type, record.value(f.name, f.type == u"int"_s ? QVariant(0) : QVariant(QString())));
+            writeValue(w, service, f.name, f.type,
+                       record.value(f.name, f.type == u"int"_s ? QVariant(0) : QVariant(QString())));
     }
     w.writeEndElement();
 }
@@ -137,7 +144,8 @@ QByteArray faultEnvelope(const QString& code, const QString& text)
     });
 }
 
-void reply(const QHttpServerRequest& request, QTcpSocket* socket, const QByteArray& body, const QByteArray& type,
+void reply(const QHttpServerRequest& request, QTcpSocket* socket, const QByteArray& body,
+           const QByteArray& type,
            QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok)
 {
     // The server's protected factory is reachable only through a subclass.
@@ -240,6 +248,12 @@ GatewaySimulator::GatewaySimulator(QObject* parent)
     reset();
 }
 
+void GatewaySimulator::useTls(const QSslCertificate& certificate, const QSslKey& key)
+{
+    sslSetup(certificate, key);
+    m_tls = true;
+}
+
 quint16 GatewaySimulator::start(const QHostAddress& address, quint16 port)
 {
     return listen(address, port);
@@ -251,8 +265,8 @@ void GatewaySimulator::reset()
     m_accounts.clear();
     m_tasks.clear();
     m_uploads.clear();
-    m_uploadTypes = {u".doc"_s, u".docx"_s, u".pdf"_s, u".txt"_s, u".tif"_s,
-                     u".tiff"_s, u".jpg"_s, u".bmp"_s, u".xls"_s};
+    m_uploadTypes = {u".doc"_s,  u".docx"_s, u".pdf"_s, u".txt"_s, u".tif"_s,
+                     u".tiff"_s, u".jpg"_s,  u".bmp"_s, u".xls"_s};
     m_sent = {};
     m_smsPrice = 10;
     m_telePrice = 10;
@@ -279,7 +293,7 @@ bool GatewaySimulator::loadState(const QJsonObject& state, QString* error)
         }
         Account a;
         a.digest = o.contains(u"digest"_s) ? o.value(u"digest"_s).toString()
-                                          : PasswordDigest::of(o.value(u"password"_s).toString());
+                                           : PasswordDigest::of(o.value(u"password"_s).toString());
         a.balance = o.value(u"balance"_s).toInteger();
         a.disabled = o.value(u"disabled"_s).toBool();
         for (const QJsonValue& m : o.value(u"incoming"_s).toArray()) {
@@ -317,7 +331,8 @@ QJsonObject GatewaySimulator::stateLocked() const
         const QString service = it.key().section(u'/', 0, 0);
         QJsonArray incoming;
         for (const Incoming& m : it->incoming)
-            incoming.append(QJsonObject{{u"fromtel"_s, m.fromtel}, {u"smsmsg"_s, m.smsmsg}, {u"recvtime"_s, m.recvtime}});
+            incoming.append(QJsonObject{
+                    {u"fromtel"_s, m.fromtel}, {u"smsmsg"_s, m.smsmsg}, {u"recvtime"_s, m.recvtime}});
         accounts.append(QJsonObject{{u"service"_s, service},
                                     {u"user"_s, it.key().section(u'/', 1)},
                                     {u"digest"_s, it->digest},
@@ -335,7 +350,8 @@ QJsonObject GatewaySimulator::stateLocked() const
             {u"sent"_s, m_sent}};
 }
 
-void GatewaySimulator::addAccount(const QString& service, const QString& user, const QString& password, qint64 balance)
+void GatewaySimulator::addAccount(const QString& service, const QString& user, const QString& password,
+                                  qint64 balance)
 {
     QMutexLocker lock(&m_mutex);
     Account a;
@@ -438,10 +454,10 @@ void GatewaySimulator::clearRequests()
 std::optional<GatewaySimulator::Fault> GatewaySimulator::faultFromName(const QString& name)
 {
     static const QHash<QString, Fault> names{{u"none"_s, Fault::None},
-                                            {u"http500"_s, Fault::Http500},
-                                            {u"soapfault"_s, Fault::SoapFault},
-                                            {u"drop"_s, Fault::Drop},
-                                            {u"malformed"_s, Fault::Malformed}};
+                                             {u"http500"_s, Fault::Http500},
+                                             {u"soapfault"_s, Fault::SoapFault},
+                                             {u"drop"_s, Fault::Drop},
+                                             {u"malformed"_s, Fault::Malformed}};
     auto it = names.constFind(name.toLower());
     if (it == names.cend())
         return std::nullopt;
@@ -450,7 +466,10 @@ std::optional<GatewaySimulator::Fault> GatewaySimulator::faultFromName(const QSt
 
 std::optional<GatewaySimulator::Fault> GatewaySimulator::takeFault(const QString& operation, QString* text)
 {
-    for (const QString& k : {operation, QString()}) {
+    // A fault for every operation leaves the descriptions alone.
+    const QStringList keys =
+            operation == u"WSDL"_s ? QStringList{operation} : QStringList{operation, QString()};
+    for (const QString& k : keys) {
         auto it = m_faults.find(k);
         if (it == m_faults.end())
             continue;
@@ -471,6 +490,11 @@ int GatewaySimulator::delayFor(const QString& operation) const
 bool GatewaySimulator::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     const QString path = request.url().path();
+    if (path == u"/ping"_s) {
+        // The cheapest answer the server can give: the yardstick of the benchmark.
+        reply(request, socket, "ok", "text/plain");
+        return true;
+    }
     if (path.startsWith(u"/control/"_s)) {
         handleControl(request, socket, path.mid(9));
         return true;
@@ -497,7 +521,8 @@ void GatewaySimulator::missingHandler(const QHttpServerRequest& request, QTcpSoc
     reply(request, socket, "Not found\n", "text/plain", QHttpServerResponder::StatusCode::NotFound);
 }
 
-void GatewaySimulator::handleWsdl(const QHttpServerRequest& request, QTcpSocket* socket, const QString& serviceKey)
+void GatewaySimulator::handleWsdl(const QHttpServerRequest& request, QTcpSocket* socket,
+                                  const QString& serviceKey)
 {
     QString faultText;
     std::optional<Fault> fault;
@@ -529,28 +554,30 @@ void GatewaySimulator::handleWsdl(const QHttpServerRequest& request, QTcpSocket*
         return QByteArray();
     }();
     if (!host.isEmpty())
-        location = QUrl(u"http://"_s + QString::fromLatin1(host) + location.path());
+        location = QUrl((m_tls ? u"https://"_s : u"http://"_s) + QString::fromLatin1(host) + location.path());
     reply(request, socket, SimulatorContract::wsdl(*contractFor(serviceKey), location.toString()),
           "text/xml; charset=utf-8");
 }
 
-void GatewaySimulator::handleSoap(const QHttpServerRequest& request, QTcpSocket* socket, const QString& serviceKey)
+void GatewaySimulator::handleSoap(const QHttpServerRequest& request, QTcpSocket* socket,
+                                  const QString& serviceKey)
 {
     const Contract& contract = *contractFor(serviceKey);
     RecordedRequest record{serviceKey, {}, request.url().path(), request.headers(), {}, request.body()};
     QByteArray action = record.header("SOAPAction").trimmed();
     if (action.startsWith('"') && action.endsWith('"') && action.size() >= 2)
         action = action.mid(1, action.size() - 2);
-    const QString operationName = QString::fromUtf8(action).startsWith(tns) ? QString::fromUtf8(action).mid(tns.size())
-                                                                            : QString();
+    const QString operationName =
+            QString::fromUtf8(action).startsWith(tns) ? QString::fromUtf8(action).mid(tns.size()) : QString();
     const SimulatorContract::Operation* operation = SimulatorContract::findOperation(contract, operationName);
 
     QVariant result;
     std::optional<SoapProblem> problem;
     try {
         if (!operation)
-            throw SoapProblem{u"soap:Client"_s, u"Server did not recognize the value of HTTP Header SOAPAction: "_s
-                                                    + QString::fromUtf8(action) + u'.'};
+            throw SoapProblem{u"soap:Client"_s,
+                              u"Server did not recognize the value of HTTP Header SOAPAction: "_s
+                                      + QString::fromUtf8(action) + u'.'};
         record.operation = operation->name;
         XmlNode root;
         try {
@@ -558,11 +585,12 @@ void GatewaySimulator::handleSoap(const QHttpServerRequest& request, QTcpSocket*
         } catch (const SoapError& e) {
             throw SoapProblem{u"soap:Client"_s, u"Server was unable to read request. "_s + e.message()};
         }
-        const XmlNode* body = root.name == u"Envelope"_s && root.namespaceUri == soapNs ? root.child(u"Body"_s) : nullptr;
+        const XmlNode* body =
+                root.name == u"Envelope"_s && root.namespaceUri == soapNs ? root.child(u"Body"_s) : nullptr;
         const XmlNode* call = body && !body->children.isEmpty() ? &body->children.first() : nullptr;
         if (!call || call->name != operation->name || call->namespaceUri != tns)
             throw SoapProblem{u"soap:Client"_s, u"Server was unable to read request: expected element "_s
-                                                    + operation->name + u" in namespace "_s + tns + u'.'};
+                                                        + operation->name + u" in namespace "_s + tns + u'.'};
         for (const SimulatorContract::Field& p : operation->parameters)
             record.params.insert(p.name, readValue(contract, p.type, call->child(p.name)));
     } catch (const SoapProblem& p) {
@@ -655,7 +683,8 @@ QString GatewaySimulator::newId(const QString& prefix)
     return prefix + QString::number(m_nextId++).rightJustified(6, u'0');
 }
 
-void GatewaySimulator::addFee(Account& account, const QString& caller, const QString& called, int flag, int fee)
+void GatewaySimulator::addFee(Account& account, const QString& caller, const QString& called, int flag,
+                              int fee)
 {
     account.fees.append(QJsonObject{{u"CallerID"_s, caller},
                                     {u"CalledID"_s, called},
@@ -669,7 +698,8 @@ void GatewaySimulator::addFee(Account& account, const QString& caller, const QSt
 
 QVariant GatewaySimulator::runSms(const QString& operation, const QVariantMap& p)
 {
-    Account* account = authenticated(u"sms"_s, p.value(u"UserName"_s).toString(), p.value(u"Pwd"_s).toString());
+    Account* account =
+            authenticated(u"sms"_s, p.value(u"UserName"_s).toString(), p.value(u"Pwd"_s).toString());
     if (operation == u"SmsSend"_s) {
         if (!account)
             return 1;
@@ -705,7 +735,8 @@ QVariant GatewaySimulator::runSms(const QString& operation, const QVariantMap& p
     QVariantList messages;
     if (account) {
         for (const Incoming& m : std::as_const(account->incoming))
-            messages.append(QVariantMap{{u"fromtel"_s, m.fromtel}, {u"smsmsg"_s, m.smsmsg}, {u"recvtime"_s, m.recvtime}});
+            messages.append(QVariantMap{
+                    {u"fromtel"_s, m.fromtel}, {u"smsmsg"_s, m.smsmsg}, {u"recvtime"_s, m.recvtime}});
         account->incoming.clear();
     }
     return messages;
@@ -831,7 +862,8 @@ QVariant GatewaySimulator::runTele(const QString& operation, const QVariantMap& 
         if (account->disabled)
             return refused(508);
         const QString caller = text(u"callerid"_s);
-        const QStringList phones = call ? QStringList{text(u"calledid"_s)} : p.value(u"arrPhone"_s).toStringList();
+        const QStringList phones =
+                call ? QStringList{text(u"calledid"_s)} : p.value(u"arrPhone"_s).toStringList();
         if (caller.isEmpty() || phones.isEmpty() || phones.first().isEmpty())
             return refused(502);
         if (account->balance < m_telePrice)
@@ -870,7 +902,8 @@ QVariant GatewaySimulator::runTele(const QString& operation, const QVariantMap& 
     // CallPhoneStateSearch and ConfStateSearch: every poll moves the task on, from
     // calling to connected to hung up.
     QVariantList rows;
-    const QString taskId = operation == u"CallPhoneStateSearch"_s ? text(u"CallTaskID"_s) : text(u"ConfTaskID"_s);
+    const QString taskId =
+            operation == u"CallPhoneStateSearch"_s ? text(u"CallTaskID"_s) : text(u"ConfTaskID"_s);
     auto task = m_tasks.find(taskId);
     if (!account || task == m_tasks.end() || task->user != user)
         return rows;
@@ -879,7 +912,8 @@ QVariant GatewaySimulator::runTele(const QString& operation, const QVariantMap& 
     QStringList phones = task->phones;
     phones.prepend(task->caller);
     for (const QString& phone : std::as_const(phones))
-        rows.append(QVariantMap{{u"CallPhone"_s, phone}, {u"CallTime"_s, task->started}, {u"Result"_s, state}});
+        rows.append(
+                QVariantMap{{u"CallPhone"_s, phone}, {u"CallTime"_s, task->started}, {u"Result"_s, state}});
     return rows;
 }
 
@@ -903,7 +937,8 @@ QJsonArray GatewaySimulator::requestsJson() const
     return list;
 }
 
-void GatewaySimulator::handleControl(const QHttpServerRequest& request, QTcpSocket* socket, const QString& path)
+void GatewaySimulator::handleControl(const QHttpServerRequest& request, QTcpSocket* socket,
+                                     const QString& path)
 {
     using Method = QHttpServerRequest::Method;
     using Status = QHttpServerResponder::StatusCode;
@@ -935,8 +970,9 @@ void GatewaySimulator::handleControl(const QHttpServerRequest& request, QTcpSock
         ok();
     } else if (path == u"balance"_s && method == Method::Get) {
         const QUrlQuery q = request.query();
-        const auto value = balance(q.queryItemValue(u"service"_s).isEmpty() ? u"sms"_s : q.queryItemValue(u"service"_s),
-                                   q.queryItemValue(u"user"_s));
+        const auto value =
+                balance(q.queryItemValue(u"service"_s).isEmpty() ? u"sms"_s : q.queryItemValue(u"service"_s),
+                        q.queryItemValue(u"user"_s));
         if (!value)
             return bad(u"no such account"_s);
         replyJson(request, socket, QJsonObject{{u"balance"_s, *value}});

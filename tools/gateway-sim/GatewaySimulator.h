@@ -9,10 +9,11 @@
 #include <QMap>
 #include <QMutex>
 #include <QVariant>
-
 #include <optional>
 
 class QHttpServerResponder;
+class QSslCertificate;
+class QSslKey;
 
 // A stand-in for the two SOAP gateways, SmsService and TeleService, on one port. It
 // serves both WSDL documents, answers every operation from a small scriptable state
@@ -48,6 +49,9 @@ public:
 
     explicit GatewaySimulator(QObject* parent = nullptr);
 
+    // Serves HTTPS instead of HTTP; call before start().
+    void useTls(const QSslCertificate& certificate, const QSslKey& key);
+
     // Returns the port, 0 on failure. Call on the thread that runs the simulator.
     quint16 start(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
 
@@ -64,7 +68,8 @@ public:
     QString passwordDigest(const QString& service, const QString& user) const;
     bool setDisabled(const QString& service, const QString& user, bool disabled);
     // A message waiting for GetRecvSMS of the SmsService account.
-    bool queueIncoming(const QString& user, const QString& fromtel, const QString& smsmsg, const QString& recvtime);
+    bool queueIncoming(const QString& user, const QString& fromtel, const QString& smsmsg,
+                       const QString& recvtime);
 
     // The operation ("SmsSend" for both services, "tele.SmsSend" for one) answers with
     // this result and does nothing else: a number or text for scalar results and for the
@@ -147,6 +152,7 @@ private:
     int m_telePrice = 10;
     int m_hangupAfterPolls = 3;
     int m_nextId = 1;
+    bool m_tls = false;
     QHash<QString, QVariant> m_forced;
     QHash<QString, int> m_delays;
     QHash<QString, FaultPlan> m_faults;

@@ -31,9 +31,9 @@ struct ComplexType
 
 struct Service
 {
-    QString name;     // "SmsService"
-    QString port;     // "SmsServiceSoap"
-    QString key;      // "sms" or "tele", as the control API names them
+    QString name; // "SmsService"
+    QString port; // "SmsServiceSoap"
+    QString key;  // "sms" or "tele", as the control API names them
     QList<Operation> operations;
     QList<ComplexType> types; // the types its operations use
 };

@@ -19,7 +19,7 @@ SimulatorThread::~SimulatorThread()
 quint16 SimulatorThread::start()
 {
     QMetaObject::invokeMethod(
-        m_simulator, [this] { m_port = m_simulator->start(); }, Qt::BlockingQueuedConnection);
+            m_simulator, [this] { m_port = m_simulator->start(); }, Qt::BlockingQueuedConnection);
     return m_port;
 }
 

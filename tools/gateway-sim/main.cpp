@@ -13,27 +13,29 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Simulates the SmsService and TeleService SOAP gateways on one port.\n\n"
-        "Descriptions: /smsservice/Service.asmx?WSDL, /interface/Service.asmx?WSDL,\n"
-        "/ardelwebservice/service.asmx?WSDL. Operations: POST to the same paths.\n\n"
-        "Control API (JSON bodies):\n"
-        "  GET  /control/state                 whole state\n"
-        "  POST /control/state                 replace the state (same form as --state)\n"
-        "  POST /control/reset                 empty state\n"
-        "  POST /control/account  {service:\"sms\"|\"tele\", user, password, balance}\n"
-        "  POST /control/balance  {service, user, balance}   GET /control/balance?service=&user=\n"
-        "  POST /control/incoming {user, fromtel, smsmsg, recvtime}\n"
-        "  POST /control/force    {operation, result}   (result null clears)\n"
-        "  POST /control/delay    {operation, ms}       (operation \"\" = all)\n"
-        "  POST /control/fault    {operation, kind: http500|soapfault|drop|malformed|none, count, text}\n"
-        "  GET  /control/requests                      DELETE /control/requests\n\n"
-        "State file: {\"smsPrice\":10, \"telePrice\":10, \"accounts\":[{\"service\":\"sms\",\n"
-        "\"user\":\"demo\", \"password\":\"demo\", \"balance\":1575, \"incoming\":[{\"fromtel\":\n"
-        "\"13800138000\", \"smsmsg\":\"...\", \"recvtime\":\"...\"}]}]}"));
+            "Simulates the SmsService and TeleService SOAP gateways on one port.\n\n"
+            "Descriptions: /smsservice/Service.asmx?WSDL, /interface/Service.asmx?WSDL,\n"
+            "/ardelwebservice/service.asmx?WSDL. Operations: POST to the same paths.\n\n"
+            "Control API (JSON bodies):\n"
+            "  GET  /control/state                 whole state\n"
+            "  POST /control/state                 replace the state (same form as --state)\n"
+            "  POST /control/reset                 empty state\n"
+            "  POST /control/account  {service:\"sms\"|\"tele\", user, password, balance}\n"
+            "  POST /control/balance  {service, user, balance}   GET /control/balance?service=&user=\n"
+            "  POST /control/incoming {user, fromtel, smsmsg, recvtime}\n"
+            "  POST /control/force    {operation, result}   (result null clears)\n"
+            "  POST /control/delay    {operation, ms}       (operation \"\" = all)\n"
+            "  POST /control/fault    {operation, kind: http500|soapfault|drop|malformed|none, count, text}\n"
+            "  GET  /control/requests                      DELETE /control/requests\n"
+            "  GET  /ping                                  a trivial answer\n\n"
+            "State file: {\"smsPrice\":10, \"telePrice\":10, \"accounts\":[{\"service\":\"sms\",\n"
+            "\"user\":\"demo\", \"password\":\"demo\", \"balance\":1575, \"incoming\":[{\"fromtel\":\n"
+            "\"13800138000\", \"smsmsg\":\"...\", \"recvtime\":\"...\"}]}]}"));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port (default 8080)."),
                                         QStringLiteral("port"), QStringLiteral("8080"));
-    const QCommandLineOption stateOption(QStringLiteral("state"), QStringLiteral("JSON file with the initial state."),
+    const QCommandLineOption stateOption(QStringLiteral("state"),
+                                         QStringLiteral("JSON file with the initial state."),
                                          QStringLiteral("file"));
     const QCommandLineOption anyOption(QStringLiteral("any"),
                                        QStringLiteral("Listen on every interface instead of loopback only."));
@@ -45,7 +47,8 @@ int main(int argc, char* argv[])
     if (parser.isSet(stateOption)) {
         QFile file(parser.value(stateOption));
         if (!file.open(QIODevice::ReadOnly)) {
-            err << "velmora-gateway-sim: cannot read " << file.fileName() << ": " << file.errorString() << '\n';
+            err << "velmora-gateway-sim: cannot read " << file.fileName() << ": " << file.errorString()
+                << '\n';
             return 1;
         }
         QJsonParseError parseError;
@@ -68,6 +71,7 @@ int main(int argc, char* argv[])
         err << "velmora-gateway-sim: cannot listen on port " << port << '\n';
         return 1;
     }
-    QTextStream(stdout) << "velmora-gateway-sim listening on http://" << address.toString() << ':' << bound << Qt::endl;
+    QTextStream(stdout) << "velmora-gateway-sim listening on http://" << address.toString() << ':' << bound
+                        << Qt::endl;
     return app.exec();
 }

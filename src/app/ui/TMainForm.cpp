@@ -112,7 +112,10 @@ TMainForm::~TMainForm()
 {
     IniFile& conf = m_dm.conf();
     const int skin = m_dm.config().skinIndex();
-    // Leaves a conf.ini that already holds the value untouched, byte for byte.
+    // A conf.ini that already holds the value, or that is not text at all, is left
+    // untouched byte for byte.
+    if (!AppConfig::canUpdateConfFile(conf.path()))
+        return;
     if (!conf.valueExists(QStringLiteral("other"), QStringLiteral("SkinIndex"))
         || conf.readString(QStringLiteral("other"), QStringLiteral("SkinIndex")) != QString::number(skin))
         conf.writeInteger(QStringLiteral("other"), QStringLiteral("SkinIndex"), skin);
@@ -255,7 +258,7 @@ bool TMainForm::FormCreate()
     return true;
 }
 
-bool TMainForm::runStartupSteps()
+void TMainForm::runStartupSteps()
 {
     AppConfig& config = m_dm.config();
     const QSqlDatabase db = m_dm.connData();
@@ -264,24 +267,24 @@ bool TMainForm::runStartupSteps()
         QString error;
         if (!MainUpgrade::run(db, &error)) {
             SkinMessage1().error(this, systemCaption(), QStringLiteral("数据库升级失败：") + error);
-            return false;
+            return;
         }
     }
     if (!openCatalogue(m_qryCustView,
                        QStringLiteral("select * from sys_params where param_type_id=:type order by presave3"),
                        SysParams::CustomerFields))
-        return false;
+        return;
 
     QString error;
     if (!StartupFiles::createDirectories(m_dm.homePath(), &error)) {
         SkinMessage1().error(this, systemCaption(), error);
-        return false;
+        return;
     }
 
     if (!openCatalogue(m_qryCustGrade, QStringLiteral("select * from sys_params where param_type_id=:type"),
                        SysParams::CustomerGrades)
         || !openCatalogue(m_qryCustGrp, QStringLiteral("select * from cust_group"), std::nullopt))
-        return false;
+        return;
 
     StartupFiles::removeLeftoverExecutable(m_executablePath);
 
@@ -295,7 +298,6 @@ bool TMainForm::runStartupSteps()
     }
 
     m_aboutCounter.reset();
-    return true;
 }
 
 bool TMainForm::openCatalogue(QSqlQueryModel* model, const QString& sql, std::optional<int> type)

@@ -110,7 +110,7 @@ private:
     void connectOwnCommands();
     void cbSkinTypeChange(int index);
     void showSplash();
-    bool runStartupSteps();
+    void runStartupSteps();
     void hideAdministratorEntries();
     bool openCatalogue(QSqlQueryModel* model, const QString& sql, std::optional<int> type);
     void openCompanyWeb();

@@ -71,6 +71,7 @@ TFrmLogin::TFrmLogin(const QSqlDatabase& db, IniFile& conf, const QString& produ
     layout->addLayout(fields);
     layout->addWidget(m_lbHint);
     layout->addLayout(buttons);
+    setMinimumWidth(340);
 
     m_cbUserName->installEventFilter(this);
     m_edPassword->installEventFilter(this);

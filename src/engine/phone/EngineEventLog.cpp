@@ -26,8 +26,7 @@ QByteArray utf8Prefix(const QString& text, int max)
 EngineEventLog::EngineEventLog(SmsServerSettings& settings, QObject* parent)
     : QAbstractTableModel(parent)
     , m_settings(settings)
-{
-}
+{}
 
 void EngineEventLog::addDeviceEvent(int slot, const QString& text)
 {
@@ -39,7 +38,8 @@ void EngineEventLog::addDeviceEvent(int slot, const QString& text)
     deviceEventAt(slot, text, when);
 }
 
-void EngineEventLog::addNetworkEvent(int sendingMethod, const QString& text, int code, const QString& resultText)
+void EngineEventLog::addNetworkEvent(int sendingMethod, const QString& text, int code,
+                                     const QString& resultText)
 {
     const QDateTime when = Clock::now();
     const QString line = networkEventText(sendingMethod, text, code, resultText);
@@ -50,12 +50,13 @@ void EngineEventLog::addNetworkEvent(int sendingMethod, const QString& text, int
     networkEventAt(line, when);
 }
 
-QString EngineEventLog::networkEventText(int sendingMethod, const QString& text, int code, const QString& resultText)
+QString EngineEventLog::networkEventText(int sendingMethod, const QString& text, int code,
+                                         const QString& resultText)
 {
     switch (sendingMethod) {
     case 1:
-        return text + QStringLiteral("  ") + (code != 0 ? QString::number(code) + QLatin1Char(' ') : QString())
-               + resultText;
+        return text + QStringLiteral("  ")
+               + (code != 0 ? QString::number(code) + QLatin1Char(' ') : QString()) + resultText;
     case 2:
         return text + resultText;
     default:

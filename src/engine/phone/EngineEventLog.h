@@ -36,7 +36,8 @@ public:
     // of SmsService under method 1, of TeleService under method 2.
     void addNetworkEvent(int sendingMethod, const QString& text, int code, const QString& resultText);
     // The text a network line shows.
-    static QString networkEventText(int sendingMethod, const QString& text, int code, const QString& resultText);
+    static QString networkEventText(int sendingMethod, const QString& text, int code,
+                                    const QString& resultText);
 
     // Whether the monitor shows its event-log group.
     bool groupVisible() const { return m_groupVisible; }

@@ -1,7 +1,6 @@
 #include "engine/phone/GammuPhoneLibrary.h"
 
 #include <QThread>
-
 #include <cstdlib>
 #include <cstring>
 #include <gammu.h>
@@ -82,12 +81,13 @@ SmsMessage toRecord(const GSM_SMSMessage& sms)
     m.mayBeTaken = sms.InboxFolder;
     m.kind = SmsKind(sms.PDU);
     m.coding = SmsCoding(sms.Coding);
-    m.dateTime = {sms.DateTime.Year, sms.DateTime.Month, sms.DateTime.Day,
+    m.dateTime = {sms.DateTime.Year, sms.DateTime.Month,  sms.DateTime.Day,
                   sms.DateTime.Hour, sms.DateTime.Minute, sms.DateTime.Second};
     m.location = sms.Location;
     m.folder = sms.Folder;
     m.header.type = sms.UDH.Type;
-    m.header.data = QByteArray(reinterpret_cast<const char*>(sms.UDH.Text), qBound(0, sms.UDH.Length, GSM_MAX_UDH_LENGTH));
+    m.header.data = QByteArray(reinterpret_cast<const char*>(sms.UDH.Text),
+                               qBound(0, sms.UDH.Length, GSM_MAX_UDH_LENGTH));
     m.header.id8bit = sms.UDH.ID8bit;
     m.header.id16bit = sms.UDH.ID16bit;
     m.header.partNumber = sms.UDH.PartNumber;

@@ -5,8 +5,10 @@
 #include "engine/phone/SmsServerSettings.h"
 #include "engine/phone/TGSMModem.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -30,11 +32,15 @@ PhoneConnections::PhoneConnections(SmsServerSettings& settings, EngineEventLog& 
         std::unique_ptr<TGammuGSMDevice> device = factory(n);
         TGammuGSMDevice* d = device.get();
         connect(d, &TGammuGSMDevice::phoneStateChanged, this,
-                [this, d](int handle, bool connected, int result) { onPhoneState(d, handle, connected, result); });
+                [this, d](int handle, bool connected, int result) {
+                    onPhoneState(d, handle, connected, result);
+                });
         connect(d, &TGammuGSMDevice::securityRequested, this,
                 [this, d](int handle, int type) { onSecurity(d, handle, type); });
         connect(d, &TGammuGSMDevice::securityCodeEntered, this,
-                [this, d](int handle, const QString&, int result) { onSecurityCodeEntered(d, handle, result); });
+                [this, d](int handle, const QString&, int result) {
+                    onSecurityCodeEntered(d, handle, result);
+                });
         connect(d, &TGammuGSMDevice::messagesWaiting, this, [this, d](int) {
             if (d->inUse())
                 Q_EMIT messagesWaiting(d->slot());
@@ -49,8 +55,11 @@ PhoneConnections& PhoneConnections::instance()
 {
     static SmsServerSettings settings;
     static EngineEventLog log(settings);
-    static PhoneConnections connections(settings, log);
-    return connections;
+    // Owned by the application, so the slots' threads end before it does.
+    static QPointer<PhoneConnections> connections;
+    if (!connections)
+        connections = new PhoneConnections(settings, log, {}, QCoreApplication::instance());
+    return *connections;
 }
 
 TGammuGSMDevice* PhoneConnections::slot(int n) const
@@ -192,7 +201,8 @@ void PhoneConnections::onPhoneState(TGammuGSMDevice* device, int handle, bool co
         setStatusText(QStringLiteral("手机连接成功"));
         m_log.addDeviceEvent(n, QStringLiteral("手机已连接"));
     } else if (info.imei) {
-        m_log.addDeviceEvent(n, QStringLiteral("连接到 ") + status + QStringLiteral(" IMEI是： ") + *info.imei);
+        m_log.addDeviceEvent(n,
+                             QStringLiteral("连接到 ") + status + QStringLiteral(" IMEI是： ") + *info.imei);
     } else {
         m_log.addDeviceEvent(n, QStringLiteral("连接到 ") + status);
     }

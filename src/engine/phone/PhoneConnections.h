@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <array>
 #include <functional>
 #include <memory>
@@ -30,7 +29,8 @@ public:
     ~PhoneConnections() override;
 
     // The program's engine: SmsServer.ini of the program home, its event log and two
-    // libgammu slots. Made on first use, on the user-interface thread.
+    // libgammu slots. Made on first use, on the user-interface thread, and owned by the
+    // application object.
     static PhoneConnections& instance();
 
     TGammuGSMDevice* slot(int n) const; // n = 1 or 2

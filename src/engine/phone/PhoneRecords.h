@@ -4,7 +4,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
-
 #include <optional>
 
 // The records the phone layer hands to the engine. They hold what the engine reads of
@@ -30,10 +29,10 @@ enum class SmsPartHeader : int { None = 1, Concatenation = 2 };
 // library's error code (shown as the failure code of a send).
 namespace PhoneResult {
 constexpr int Ok = 1;
-constexpr int Timeout = 14;           // also an accepted answer to a security code
-constexpr int NoPermission = 6;       // the device exists but may not be opened
+constexpr int Timeout = 14;     // also an accepted answer to a security code
+constexpr int NoPermission = 6; // the device exists but may not be opened
 constexpr int DeviceNotExist = 4;
-constexpr int Unknown = 27;           // also the engine's code for a number too short to send
+constexpr int Unknown = 27; // also the engine's code for a number too short to send
 constexpr int NotConnected = 33;
 } // namespace PhoneResult
 

@@ -4,8 +4,7 @@
 
 PhoneWorker::PhoneWorker(std::unique_ptr<PhoneLibrary> library)
     : m_library(std::move(library))
-{
-}
+{}
 
 PhoneWorker::~PhoneWorker()
 {

@@ -7,9 +7,10 @@ QStringList SerialPorts::available(const QString& devDir)
 {
     const QDir dir(devDir);
     QStringList ports;
-    for (const QString& pattern : {QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*"), QStringLiteral("ttyS*"),
-                                   QStringLiteral("rfcomm*")}) {
-        QStringList names = dir.entryList({pattern}, QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pattern : {QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*"),
+                                   QStringLiteral("ttyS*"), QStringLiteral("rfcomm*")}) {
+        QStringList names =
+                dir.entryList({pattern}, QDir::System | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         // ttyS10 after ttyS9.
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
             return a.size() != b.size() ? a.size() < b.size() : a < b;

@@ -28,13 +28,11 @@ QString programFolder()
 
 SmsServerSettings::SmsServerSettings()
     : SmsServerSettings(defaultPath())
-{
-}
+{}
 
 SmsServerSettings::SmsServerSettings(const QString& path)
     : m_file(path)
-{
-}
+{}
 
 QString SmsServerSettings::path() const
 {
@@ -51,7 +49,8 @@ QString SmsServerSettings::section(int slot)
     return QStringLiteral("modem%1").arg(slot);
 }
 
-QString SmsServerSettings::readString(const QString& section, const QString& key, const QString& defaultValue) const
+QString SmsServerSettings::readString(const QString& section, const QString& key,
+                                      const QString& defaultValue) const
 {
     QMutexLocker lock(&m_mutex);
     m_file.reload();
@@ -269,7 +268,8 @@ SmsServerSettings::Modem SmsServerSettings::modem(int slot) const
     m.gammuLogLevel = gammuLogLevel(slot);
     m.useSendLog = readBool(section(slot), QStringLiteral("UseSendLog"), false);
     m.useReceiveLog = readBool(section(slot), QStringLiteral("UseReceiveLog"), false);
-    m.sendLog = readString(section(slot), QStringLiteral("SendLog"), programFolder() + QStringLiteral("send%1.txt").arg(slot));
+    m.sendLog = readString(section(slot), QStringLiteral("SendLog"),
+                           programFolder() + QStringLiteral("send%1.txt").arg(slot));
     m.receiveLog = readString(section(slot), QStringLiteral("ReceiveLog"),
                               programFolder() + QStringLiteral("receive%1.txt").arg(slot));
     return m;

@@ -4,13 +4,11 @@
 
 TGSMModem::TGSMModem(int slot, QObject* parent)
     : TGammuGSMDevice(slot, gammuFactory(), parent)
-{
-}
+{}
 
 TGSMModem::TGSMModem(int slot, PhoneLibraryFactory factory, QObject* parent)
     : TGammuGSMDevice(slot, std::move(factory), parent)
-{
-}
+{}
 
 PhoneLibraryFactory TGSMModem::gammuFactory()
 {

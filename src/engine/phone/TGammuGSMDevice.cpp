@@ -5,7 +5,7 @@
 
 #include <QThread>
 
-template<typename F>
+template <typename F>
 auto TGammuGSMDevice::onWorker(F&& f)
 {
     using Result = std::invoke_result_t<F, PhoneLibrary&>;
@@ -54,7 +54,8 @@ TGammuGSMDevice::~TGammuGSMDevice()
 {
     m_handle = 0;
     PhoneWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+            worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -75,8 +76,8 @@ int TGammuGSMDevice::startConnection(const PhoneConnectionParams& params)
         m_info = {};
     }
     PhoneWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker, handle, params] { worker->start(handle, params); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+            worker, [worker, handle, params] { worker->start(handle, params); }, Qt::QueuedConnection);
     return handle;
 }
 
@@ -88,7 +89,8 @@ void TGammuGSMDevice::endConnection()
         m_info = {};
     }
     PhoneWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->end(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+            worker, [worker] { worker->end(); }, Qt::QueuedConnection);
 }
 
 void TGammuGSMDevice::enterSecurityCodeAsync(const SecurityCode& code)
@@ -125,7 +127,8 @@ void TGammuGSMDevice::drainMessagesAsync()
 
 bool TGammuGSMDevice::getNextSmsMessage(SmsMultiPart& message, bool start)
 {
-    return onWorker([&message, start](PhoneLibrary& library) { return library.getNextSmsMessage(message, start); });
+    return onWorker(
+            [&message, start](PhoneLibrary& library) { return library.getNextSmsMessage(message, start); });
 }
 
 int TGammuGSMDevice::deleteSmsMessage(const SmsMessage& message)
@@ -135,8 +138,9 @@ int TGammuGSMDevice::deleteSmsMessage(const SmsMessage& message)
 
 int TGammuGSMDevice::sendSmsMessage(const SmsMessage& part, int timeoutSeconds)
 {
-    return onWorker(
-            [&part, timeoutSeconds](PhoneLibrary& library) { return library.sendSmsMessage(part, timeoutSeconds); });
+    return onWorker([&part, timeoutSeconds](PhoneLibrary& library) {
+        return library.sendSmsMessage(part, timeoutSeconds);
+    });
 }
 
 int TGammuGSMDevice::enterSecurityCode(const SecurityCode& code)

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
-
 #include <atomic>
 
 class QThread;
@@ -73,7 +72,7 @@ Q_SIGNALS:
     void messagesDrained(int handle, const QList<SmsMessage>& messages);
 
 private:
-    template<typename F>
+    template <typename F>
     auto onWorker(F&& f);
     bool isCurrent(int handle) const { return handle != 0 && handle == m_handle; }
 

@@ -34,20 +34,20 @@ void DummyPhoneFolder::putMessage(int folder, int n, const QString& number, cons
     QString hex;
     for (QChar c : text)
         hex += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    const QString content = QStringLiteral("[SMSBackup000]\n"
-                                           "PDU = %1\n"
-                                           "DateTime = %2\n"
-                                           "State = UnRead\n"
-                                           "Number = \"%3\"\n"
-                                           "Text00 = %4\n"
-                                           "Coding = %5\n"
-                                           "Folder = %7\n"
-                                           "Length = %6\n"
-                                           "Class = -1\n")
-                                    .arg(pdu, sent.toString(QStringLiteral("yyyyMMdd'T'hhmmss")), number, hex,
-                                         coding)
-                                    .arg(text.size())
-                                    .arg(folder);
+    const QString content =
+            QStringLiteral("[SMSBackup000]\n"
+                           "PDU = %1\n"
+                           "DateTime = %2\n"
+                           "State = UnRead\n"
+                           "Number = \"%3\"\n"
+                           "Text00 = %4\n"
+                           "Coding = %5\n"
+                           "Folder = %7\n"
+                           "Length = %6\n"
+                           "Class = -1\n")
+                    .arg(pdu, sent.toString(QStringLiteral("yyyyMMdd'T'hhmmss")), number, hex, coding)
+                    .arg(text.size())
+                    .arg(folder);
     QFile file(QDir(path()).filePath(QStringLiteral("sms/%1/%2").arg(folder).arg(n)));
     if (file.open(QIODevice::WriteOnly))
         file.write(content.toUtf8());
@@ -60,5 +60,6 @@ QStringList DummyPhoneFolder::inboxFiles() const
 
 QStringList DummyPhoneFolder::folderFiles(int folder) const
 {
-    return QDir(QDir(path()).filePath(QStringLiteral("sms/%1").arg(folder))).entryList(QDir::Files, QDir::Name);
+    return QDir(QDir(path()).filePath(QStringLiteral("sms/%1").arg(folder)))
+            .entryList(QDir::Files, QDir::Name);
 }

@@ -6,8 +6,7 @@ FaultInjectingPhoneLibrary::FaultInjectingPhoneLibrary(std::unique_ptr<PhoneLibr
                                                        std::shared_ptr<Plan> plan)
     : m_inner(std::move(inner))
     , m_plan(std::move(plan))
-{
-}
+{}
 
 int FaultInjectingPhoneLibrary::startConnection(const PhoneConnectionParams& params, Callbacks callbacks)
 {
@@ -78,6 +77,11 @@ std::optional<QString> FaultInjectingPhoneLibrary::getManufacturer()
 
 std::optional<QString> FaultInjectingPhoneLibrary::getModelName()
 {
+    {
+        QMutexLocker lock(&m_plan->mutex);
+        if (m_plan->modelUnknown)
+            return std::nullopt;
+    }
     return m_inner->getModelName();
 }
 

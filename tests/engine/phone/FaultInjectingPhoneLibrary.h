@@ -4,7 +4,6 @@
 
 #include <QMutex>
 #include <QStringList>
-
 #include <memory>
 
 // What the dummy phone cannot do, put around a real layer: a phone asking for its PIN
@@ -16,13 +15,14 @@ public:
     struct Plan
     {
         mutable QMutex mutex;
-        int connectResult = 1;      // other than 1: opening fails with this code
-        int securityType = -1;      // reported after connecting; -1 = what the phone says
-        QStringList acceptedPins;   // codes the phone takes
-        int pinRefusal = 23;        // the library's answer to any other code
-        int sendResult = 1;         // other than 1: every send fails with this code
+        int connectResult = 1;       // other than 1: opening fails with this code
+        int securityType = -1;       // reported after connecting; -1 = what the phone says
+        QStringList acceptedPins;    // codes the phone takes
+        int pinRefusal = 23;         // the library's answer to any other code
+        int sendResult = 1;          // other than 1: every send fails with this code
         bool dropConnection = false; // the next service() finds the phone gone
-        QStringList enteredPins;    // every code entered, in order
+        bool modelUnknown = false;   // the phone gives no model name
+        QStringList enteredPins;     // every code entered, in order
         int sendCalls = 0;
     };
 

@@ -49,7 +49,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("slot 1") << 1 << "com1:" << QByteArray("2024-03-05;08:07:06;com1:;开始连接\r\n");
-        QTest::newRow("slot 2") << 2 << "/dev/ttyUSB0" << QByteArray("2024-03-05;08:07:06;/dev/ttyUSB0;开始连接\r\n");
+        QTest::newRow("slot 2") << 2 << "/dev/ttyUSB0"
+                                << QByteArray("2024-03-05;08:07:06;/dev/ttyUSB0;开始连接\r\n");
         QTest::newRow("no device") << -1 << "" << QByteArray("2024-03-05;08:07:06;;开始连接\r\n");
     }
 
@@ -149,7 +150,8 @@ private Q_SLOTS:
         QFETCH(int, method);
         QFETCH(int, code);
         QFETCH(QString, text);
-        QCOMPARE(EngineEventLog::networkEventText(method, QStringLiteral("短信网关连接"), code, QStringLiteral("成功")),
+        QCOMPARE(EngineEventLog::networkEventText(method, QStringLiteral("短信网关连接"), code,
+                                                  QStringLiteral("成功")),
                  text);
     }
 

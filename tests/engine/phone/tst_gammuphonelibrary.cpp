@@ -19,8 +19,10 @@ class TestGammuPhoneLibrary : public QObject
 
         PhoneLibrary::Callbacks callbacks()
         {
-            return {[this](bool c, int r) { states.append({c, r}); }, [this](int t) { security.append(t); },
-                    [this] { ++messages; }};
+            return {[this](bool c, int r) {
+                        states.append({c, r});
+                    },
+                    [this](int t) { security.append(t); }, [this] { ++messages; }};
         }
     };
 
@@ -43,7 +45,8 @@ private Q_SLOTS:
         QCOMPARE(library.getModelName(), std::optional<QString>(QStringLiteral("Dummy")));
         QCOMPARE(library.getImei(), std::optional<QString>(QStringLiteral("999999999999999")));
         QVERIFY(library.getFirmwareVersion().has_value());
-        QCOMPARE(*library.getFirmwareVersion(), GammuPhoneLibrary::libraryVersion().section('.', 0, 1).toDouble());
+        QCOMPARE(*library.getFirmwareVersion(),
+                 GammuPhoneLibrary::libraryVersion().section('.', 0, 1).toDouble());
         library.endConnection();
         QVERIFY(!library.getManufacturer());
         QCOMPARE(library.sendSmsMessage({}, 1), PhoneResult::NotConnected);
@@ -73,7 +76,8 @@ private Q_SLOTS:
         GammuPhoneLibrary library;
         Recorder rec;
         QCOMPARE(library.startConnection(phone.params(log), rec.callbacks()), PhoneResult::Ok);
-        SmsMultiPart parts = GammuPhoneLibrary::makeMultiPartSms(QStringLiteral("你好 Velmora"), SmsPartHeader::None);
+        SmsMultiPart parts =
+                GammuPhoneLibrary::makeMultiPartSms(QStringLiteral("你好 Velmora"), SmsPartHeader::None);
         QCOMPARE(parts.count(), 1);
         parts.parts[0].number = QStringLiteral("13912345678");
         QCOMPARE(library.sendSmsMessage(parts.parts[0], 5), PhoneResult::Ok);
@@ -126,8 +130,8 @@ private Q_SLOTS:
         DummyPhoneFolder phone;
         const QDateTime sent(QDate(2024, 3, 5), QTime(8, 7, 6));
         phone.putInbox(1, QStringLiteral("+8613912345678"), QStringLiteral("A\nB你好"), sent);
-        phone.putInbox(2, QStringLiteral("10086"), QStringLiteral("report"), sent, QStringLiteral("Status_Report"),
-                       QStringLiteral("8bit"));
+        phone.putInbox(2, QStringLiteral("10086"), QStringLiteral("report"), sent,
+                       QStringLiteral("Status_Report"), QStringLiteral("8bit"));
         GammuPhoneLibrary library;
         Recorder rec;
         QCOMPARE(library.startConnection(phone.params(), rec.callbacks()), PhoneResult::Ok);
@@ -163,7 +167,8 @@ private Q_SLOTS:
         QCOMPARE(library.startConnection(phone.params(), rec.callbacks()), PhoneResult::Ok);
         library.service();
         QCOMPARE(rec.messages, 0);
-        phone.putInbox(1, QStringLiteral("10086"), QStringLiteral("hi"), QDateTime(QDate(2024, 1, 1), QTime()));
+        phone.putInbox(1, QStringLiteral("10086"), QStringLiteral("hi"),
+                       QDateTime(QDate(2024, 1, 1), QTime()));
         QThread::msleep(2);
         library.service();
         QCOMPARE(rec.messages, 1);

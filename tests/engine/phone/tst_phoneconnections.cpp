@@ -4,6 +4,7 @@
 #include "engine/phone/EngineEventLog.h"
 #include "engine/phone/PhoneConnections.h"
 #include "engine/phone/SmsServerSettings.h"
+#include "engine/phone/SmsSplitter.h"
 #include "engine/phone/TGSMModem.h"
 #include "util/IniFile.h"
 
@@ -95,11 +96,36 @@ private Q_SLOTS:
         SmsMultiPart parts = TGammuGSMDevice::makeMultiPartSms(QStringLiteral("hi"), SmsPartHeader::None);
         parts.parts[0].number = QStringLiteral("10086");
         int result = 0;
-        std::unique_ptr<QThread> sender(
-                QThread::create([&] { result = m_connections->sendingDevice()->sendSmsMessage(parts.parts[0], 5); }));
+        std::unique_ptr<QThread> sender(QThread::create(
+                [&] { result = m_connections->sendingDevice()->sendSmsMessage(parts.parts[0], 5); }));
         sender->start();
         QVERIFY(sender->wait(10000));
         QCOMPARE(result, PhoneResult::Ok);
+    }
+
+    void phoneWithoutModelNameIsJustConnected()
+    {
+        m_plan->modelUnknown = true;
+        restartAndSettle();
+        QCOMPARE(m_connections->statusText(), QStringLiteral("手机连接成功"));
+        QCOMPARE(events().last(), QStringLiteral("手机已连接"));
+        QVERIFY(m_connections->slot(1)->connected());
+    }
+
+    void failedSendKeepsThePhoneConnected()
+    {
+        m_plan->sendResult = PhoneResult::Unknown;
+        restartAndSettle();
+        SmsMultiPart parts = SmsSplitter::split(QStringLiteral("hi"), 1, QStringLiteral("10086"));
+        int result = 0;
+        std::unique_ptr<QThread> sender(QThread::create(
+                [&] { result = m_connections->sendingDevice()->sendSmsMessage(parts.parts.first(), 5); }));
+        sender->start();
+        QVERIFY(sender->wait(10000));
+        QCOMPARE(result, PhoneResult::Unknown);
+        QCOMPARE(m_plan->sendCalls, 1);
+        settle();
+        QCOMPARE(m_connections->sendingDevice(), m_connections->slot(1));
     }
 
     void restartWithSlotSwitchedOffOnlyEndsIt()
@@ -231,12 +257,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("model");
-        QTest::newRow("com1") << "com1:" << "at115200" << "/dev/ttyS0" << "";
-        QTest::newRow("COM10") << "COM10:" << "fbus" << "/dev/ttyS9" << "";
-        QTest::newRow("com11 is a name") << "com11:" << "fbus" << "com11:" << "";
-        QTest::newRow("usb") << "/dev/ttyUSB0" << "at19200" << "/dev/ttyUSB0" << "";
-        QTest::newRow("bluetooth address") << "00:11:22:33:44:55" << "blueat" << "00:11:22:33:44:55" << "";
-        QTest::newRow("dummy folder") << "/tmp/phone" << "none" << "/tmp/phone" << "dummy";
+        QTest::newRow("com1") << "com1:"
+                              << "at115200"
+                              << "/dev/ttyS0"
+                              << "";
+        QTest::newRow("COM10") << "COM10:"
+                               << "fbus"
+                               << "/dev/ttyS9"
+                               << "";
+        QTest::newRow("com11 is a name") << "com11:"
+                                         << "fbus"
+                                         << "com11:"
+                                         << "";
+        QTest::newRow("usb") << "/dev/ttyUSB0"
+                             << "at19200"
+                             << "/dev/ttyUSB0"
+                             << "";
+        QTest::newRow("bluetooth address") << "00:11:22:33:44:55"
+                                           << "blueat"
+                                           << "00:11:22:33:44:55"
+                                           << "";
+        QTest::newRow("dummy folder") << "/tmp/phone"
+                                      << "none"
+                                      << "/tmp/phone"
+                                      << "dummy";
     }
 
     void connectionParamsMapPorts()

@@ -30,8 +30,8 @@ private Q_SLOTS:
         QTest::newRow("cut to two concatenated parts")
                 << text(200) << 2 << QStringList{text(67), text(134).mid(67)} << true;
         QTest::newRow("tilde is a line feed") << "A~B" << 1 << QStringList{"A\nB"} << false;
-        QTest::newRow("NUL ends the text") << QStringLiteral("AB") + QChar(0) + QStringLiteral("CD") << 1
-                                           << QStringList{"AB"} << false;
+        QTest::newRow("NUL ends the text")
+                << QStringLiteral("AB") + QChar(0) + QStringLiteral("CD") << 1 << QStringList{"AB"} << false;
     }
 
     void split()

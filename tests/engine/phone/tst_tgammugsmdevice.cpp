@@ -62,7 +62,8 @@ private Q_SLOTS:
         SmsMultiPart parts = TGammuGSMDevice::makeMultiPartSms(QStringLiteral("第一条"), SmsPartHeader::None);
         parts.parts[0].number = QStringLiteral("10086");
         int result = 0;
-        std::unique_ptr<QThread> sender(QThread::create([&] { result = slot.sendSmsMessage(parts.parts[0], 5); }));
+        std::unique_ptr<QThread> sender(
+                QThread::create([&] { result = slot.sendSmsMessage(parts.parts[0], 5); }));
         sender->start();
         QVERIFY(sender->wait(10000));
         QCOMPARE(result, PhoneResult::Ok);
@@ -79,10 +80,10 @@ private Q_SLOTS:
         DummyPhoneFolder phone;
         const QDateTime sent(QDate(2024, 3, 5), QTime(8, 7, 6));
         phone.putInbox(1, QStringLiteral("+8613912345678"), QStringLiteral("hello"), sent);
-        phone.putInbox(2, QStringLiteral("10086"), QStringLiteral("report"), sent, QStringLiteral("Status_Report"),
-                       QStringLiteral("8bit"));
-        phone.putMessage(2, 1, QStringLiteral("10010"), QStringLiteral("draft"), sent, QStringLiteral("Submit"),
-                         QStringLiteral("Unicode_No_Compression"));
+        phone.putInbox(2, QStringLiteral("10086"), QStringLiteral("report"), sent,
+                       QStringLiteral("Status_Report"), QStringLiteral("8bit"));
+        phone.putMessage(2, 1, QStringLiteral("10010"), QStringLiteral("draft"), sent,
+                         QStringLiteral("Submit"), QStringLiteral("Unicode_No_Compression"));
         TGSMModem slot(1, fastGammu());
         QSignalSpy state(&slot, &TGammuGSMDevice::phoneStateChanged);
         QSignalSpy waiting(&slot, &TGammuGSMDevice::messagesWaiting);

@@ -1,0 +1,149 @@
+#include "CliCommand.h"
+
+#include "app/ProgramHome.h"
+#include "engine/SmsEngine.h"
+#include "engine/TSendSMSThread.h"
+#include "engine/phone/PhoneConnections.h"
+#include "engine/phone/SmsServerSettings.h"
+#include "engine/phone/TGammuGSMDevice.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Runs the SMS engine without windows: a PC with a modem or a server sends the queue
+// through a phone (method 0) or the mobile gateway (method 1).
+class EngineCommand : public CliCommand
+{
+public:
+    QString name() const override { return QStringLiteral("engine"); }
+    QString synopsis() const override { return QStringLiteral("engine --method 0|1 [--once]"); }
+
+    int run(const QStringList& args, QTextStream& out, QTextStream& err) override
+    {
+        int method = -1;
+        bool once = false;
+        for (int i = 0; i < args.size(); ++i) {
+            if (args[i] == QLatin1String("--once")) {
+                once = true;
+            } else if (args[i] == QLatin1String("--method") && i + 1 < args.size()) {
+                const QString value = args[++i];
+                method = value == QLatin1String("0") ? 0 : value == QLatin1String("1") ? 1 : -2;
+            } else {
+                err << "engine: unexpected argument " << args[i] << '\n' << synopsis() << '\n';
+                return 2;
+            }
+        }
+        if (method < 0) {
+            err << "engine: --method 0 (phone) or 1 (gateway) is required\n" << synopsis() << '\n';
+            return 2;
+        }
+
+        const QString home = ProgramHome::path();
+        PhoneConnections& phones = PhoneConnections::instance();
+        SmsEngine engine(home, phones);
+        QString error;
+        if (!engine.start(method, &error)) {
+            err << "engine: " << error << '\n';
+            return 1;
+        }
+        if (once)
+            runOnce(engine, method);
+        else
+            runUntilStopped(engine, out);
+        engine.stop(-1);
+        out << "sent: " << engine.state().sent.load() << '\n'
+            << "failed: " << engine.state().failed.load() << '\n'
+            << "received: " << engine.state().received.load() << '\n';
+        return 0;
+    }
+
+private:
+    static void waitFor(const std::function<bool()>& done, int maxMs)
+    {
+        QDeadlineTimer deadline(maxMs);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        }
+    }
+
+    // One send pass, then one receive of the method, each run to its end.
+    static void runOnce(SmsEngine& engine, int method)
+    {
+        engine.holdTimers();
+        TSendSMSThread* thread = engine.sendThread();
+        PhoneConnections& phones = engine.phones();
+        if (method == 0) {
+            // Connecting a phone takes a moment; give the switched-on slots the time.
+            waitFor(
+                    [&] {
+                        for (int n = 1; n <= 2; ++n)
+                            if (phones.settings().switchedOn(n) && !phones.slot(n)->connected())
+                                return false;
+                        return true;
+                    },
+                    30000);
+        }
+        const auto settle = [&] { waitFor([&] { return thread->isSuspended(); }, -1); };
+        settle();
+        thread->resume();
+        settle();
+        if (method == 0) {
+            for (int n = 1; n <= 2; ++n)
+                if (phones.settings().receive(n))
+                    thread->requestPhoneDrain(n);
+        } else {
+            thread->requestGatewayReceive(false);
+        }
+        settle();
+        // Rows and counters reach this thread as queued signals.
+        QCoreApplication::processEvents();
+    }
+
+    static void runUntilStopped(SmsEngine& engine, QTextStream& out)
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+            return;
+        QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+        QEventLoop loop;
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+            char byte;
+            [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+            loop.quit();
+        });
+        struct sigaction action = {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        out << "engine running (method " << engine.method() << "); stop with Ctrl+C\n";
+        out.flush();
+        loop.exec();
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        ::close(signalPipe[0]);
+        ::close(signalPipe[1]);
+    }
+};
+
+} // namespace
+
+VELMORA_CLI_COMMAND(EngineCommand)

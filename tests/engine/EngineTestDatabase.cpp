@@ -1,0 +1,94 @@
+#include "EngineTestDatabase.h"
+
+#include "db/ProgramDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+QString EngineTestDatabase::templatePath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QByteArray previous = qgetenv("VELMORA_HOME");
+        {
+            QString error;
+            QSqlDatabase db = ProgramDatabase::open(dir.path(), QStringLiteral("engine-template"), &error);
+            if (!db.isOpen())
+                qFatal("cannot build the test database: %s", qPrintable(error));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("engine-template"));
+        qputenv("VELMORA_HOME", previous);
+        return ProgramDatabase::filePath(dir.path());
+    }();
+    return path;
+}
+
+EngineTestDatabase::EngineTestDatabase()
+    : m_connection(QStringLiteral("engine-test-%1").arg(quintptr(this), 0, 16))
+{
+    const QString source = templatePath();
+    m_home = std::make_unique<TestHome>();
+    QDir().mkpath(m_home->filePath(QStringLiteral("data")));
+    QFile::copy(source, ProgramDatabase::filePath(m_home->path()));
+    QString error;
+    m_db = ProgramDatabase::open(m_home->path(), m_connection, &error);
+    if (!m_db.isOpen())
+        qFatal("cannot open the test database: %s", qPrintable(error));
+}
+
+EngineTestDatabase::~EngineTestDatabase()
+{
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+qint64 EngineTestDatabase::queue(const QString& number, const QString& content, const QVariant& retries,
+                                 const QString& deport)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, retries, "
+                             "SmsDeport) values('2024-01-01 00:00:00', 'N', :number, :content, '尚未发送', "
+                             ":retries, :deport)"));
+    q.bindValue(QStringLiteral(":number"), number);
+    q.bindValue(QStringLiteral(":content"), content);
+    q.bindValue(QStringLiteral(":retries"), retries);
+    q.bindValue(QStringLiteral(":deport"), deport.isEmpty() ? QVariant() : QVariant(deport));
+    if (!q.exec())
+        qFatal("queue: %s", qPrintable(q.lastError().text()));
+    return q.lastInsertId().toLongLong();
+}
+
+QVariant EngineTestDatabase::value(qint64 id, const QString& column) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("select * from SmsRecordTable where smsIndex = :id"));
+    q.bindValue(QStringLiteral(":id"), id);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(column);
+}
+
+int EngineTestDatabase::count(const QString& where) const
+{
+    QSqlQuery q(m_db);
+    // Only the tests' own fixed conditions come here.
+    q.exec(QStringLiteral("select count(*) from SmsRecordTable where ") + where);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+void EngineTestDatabase::addCustomer(int id, const QString& name, const QString& tel)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("insert into cust_info(cust_id, cust_name, sex) values(:id, :name, 0)"));
+    q.bindValue(QStringLiteral(":id"), id);
+    q.bindValue(QStringLiteral(":name"), name);
+    q.exec();
+    q.prepare(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values(:tel, 1, :id)"));
+    q.bindValue(QStringLiteral(":tel"), tel);
+    q.bindValue(QStringLiteral(":id"), id);
+    q.exec();
+}

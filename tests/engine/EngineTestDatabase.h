@@ -1,0 +1,38 @@
+#pragma once
+
+#include "TestHome.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// A fresh program home with a delivered database for each test. The database is
+// built once per test run and copied, because building it takes a while.
+class EngineTestDatabase
+{
+public:
+    EngineTestDatabase();
+    ~EngineTestDatabase();
+
+    TestHome& home() { return *m_home; }
+    QString homePath() const { return m_home->path(); }
+    QSqlDatabase db() const { return m_db; }
+
+    // Queues a row as a compose window does; returns its smsIndex.
+    qint64 queue(const QString& number, const QString& content, const QVariant& retries = {},
+                 const QString& deport = {});
+    QVariant value(qint64 id, const QString& column) const;
+    QString status(qint64 id) const { return value(id, QStringLiteral("Status")).toString(); }
+    int retries(qint64 id) const { return value(id, QStringLiteral("retries")).toInt(); }
+    int count(const QString& where = QStringLiteral("1 = 1")) const;
+    void addCustomer(int id, const QString& name, const QString& tel);
+
+private:
+    static QString templatePath();
+
+    std::unique_ptr<TestHome> m_home;
+    QString m_connection;
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,120 @@
+#include "DummyPhoneFolder.h"
+#include "TestHome.h"
+#include "engine/phone/SmsServerSettings.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+// velmora-cli phone, run as a user runs it, against the dummy phone.
+class TestPhoneCommand : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    static Run cli(const QStringList& args)
+    {
+        QProcess p;
+        p.start(qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/bin/velmora-cli"),
+                QStringList{QStringLiteral("phone")} + args);
+        Run run;
+        if (!p.waitForFinished(60000))
+            return run;
+        run.exitCode = p.exitCode();
+        run.out = QString::fromUtf8(p.readAllStandardOutput());
+        run.err = QString::fromUtf8(p.readAllStandardError());
+        return run;
+    }
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<DummyPhoneFolder> m_phone;
+    std::unique_ptr<SmsServerSettings> m_settings;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TestHome>();
+        m_phone = std::make_unique<DummyPhoneFolder>();
+        m_settings = std::make_unique<SmsServerSettings>();
+        m_settings->setPort(2, m_phone->path());
+        m_settings->setConnection(2, QStringLiteral("none"));
+        m_settings->setUseGammuLog(2, true);
+        m_settings->setGammuLogLevel(2, QStringLiteral("textall"));
+    }
+
+    void cleanup()
+    {
+        m_settings.reset();
+        m_phone.reset();
+        m_home.reset();
+    }
+
+    void infoPrintsWhatThePhoneSays()
+    {
+        const Run run = cli({QStringLiteral("info"), QStringLiteral("2")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(
+                run.out,
+                QStringLiteral("manufacturer: Gammu\nmodel: Dummy\nimei: 999999999999999\nfirmware: 1.42\n"));
+    }
+
+    void sendSplitsAsTheSendPassDoes_data()
+    {
+        QTest::addColumn<QString>("maxParts");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("one part") << "1"
+                                  << "part 1/1: sent\nsent to 13912345678 in 1 part\n";
+        QTest::newRow("two parts") << "2"
+                                   << "part 1/2: sent\npart 2/2: sent\nsent to 13912345678 in 2 parts\n";
+    }
+
+    void sendSplitsAsTheSendPassDoes()
+    {
+        QFETCH(QString, maxParts);
+        QFETCH(QString, out);
+        m_settings->setSmsNumber(maxParts);
+        const Run run = cli({QStringLiteral("send"), QStringLiteral("--slot"), QStringLiteral("2"),
+                             QStringLiteral("--to"), QStringLiteral("13912345678"), QStringLiteral("--text"),
+                             QString(100, QChar(u'短'))});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, out);
+        QFile log(m_settings->gammuLog(2));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll().count("Recipient number \"13912345678\""), maxParts.toInt());
+    }
+
+    void missingDeviceIsAClearError()
+    {
+        m_settings->setPort(2, m_phone->path() + QStringLiteral("/gone"));
+        const Run run = cli({QStringLiteral("info"), QStringLiteral("2")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("cannot connect")), qPrintable(run.err));
+        QVERIFY(run.err.contains(QStringLiteral("不存在")));
+        QVERIFY(run.out.isEmpty());
+    }
+
+    void badArguments_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("slot 3") << QStringList{"info", "3"};
+        QTest::newRow("no command") << QStringList{};
+        QTest::newRow("send without text") << QStringList{"send", "--slot", "1", "--to", "10086"};
+        QTest::newRow("send to slot 0") << QStringList{"send", "--slot", "0", "--to", "10086", "--text", "x"};
+        QTest::newRow("unknown option") << QStringList{"send", "--slot", "1", "--to", "1", "--txt", "x"};
+    }
+
+    void badArguments()
+    {
+        QFETCH(QStringList, args);
+        QCOMPARE(cli(args).exitCode, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPhoneCommand)
+#include "tst_phonecommand.moc"

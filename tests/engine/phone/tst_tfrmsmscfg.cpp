@@ -1,0 +1,124 @@
+#include "ScriptedDialogService.h"
+#include "TestHome.h"
+#include "engine/phone/ui/TFrmSmsCfg.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+// The phone settings window as the user works it.
+class TestTFrmSmsCfg : public QObject
+{
+    Q_OBJECT
+
+    static QTreeWidgetItem* node(TFrmSmsCfg& window, const QString& text)
+    {
+        return window.tvNavigation()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    }
+
+private Q_SLOTS:
+    void connectionChoiceGoesToTheSlotShown()
+    {
+        TestHome home;
+        SmsServerSettings settings;
+        TFrmSmsCfg window(settings);
+        window.FormShow();
+        QCOMPARE(window.gbPhone()->title(), QStringLiteral("手机1"));
+        window.tvNavigation()->setCurrentItem(node(window, QStringLiteral("手机2")));
+        QCOMPARE(window.gbPhone()->title(), QStringLiteral("手机2"));
+        window.cbConnection()->setCurrentText(QStringLiteral("AT device (115200)"));
+        window.OKButtonClick();
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(settings.connection(2), QStringLiteral("at115200"));
+        QCOMPARE(settings.connection(1), QStringLiteral("fbus"));
+    }
+
+    void portLabelFollowsTheConnection_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("cable") << "Nokia device (DLR3)"
+                               << "串口：" << true;
+        QTest::newRow("bluetooth") << "AT device (BlueTooth)"
+                                   << "设备地址：" << true;
+        QTest::newRow("infrared") << "Nokia device (Infrared)"
+                                  << "" << false;
+    }
+
+    void portLabelFollowsTheConnection()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, label);
+        QFETCH(bool, enabled);
+        TestHome home;
+        SmsServerSettings settings;
+        TFrmSmsCfg window(settings);
+        window.FormShow();
+        window.cbConnection()->setCurrentText(shown);
+        QCOMPARE(window.cbPort()->isEnabled(), enabled);
+        if (enabled)
+            QCOMPARE(window.lbPort()->text(), label);
+    }
+
+    void dummyConnectionIsKeptButNotOffered()
+    {
+        TestHome home;
+        SmsServerSettings settings;
+        settings.setConnection(1, QStringLiteral("none"));
+        settings.setPort(1, home.path());
+        TFrmSmsCfg window(settings);
+        window.FormShow();
+        QCOMPARE(window.cbConnection()->currentData().toString(), QStringLiteral("none"));
+        window.tvNavigation()->setCurrentItem(node(window, QStringLiteral("手机2")));
+        QCOMPARE(window.cbConnection()->findData(QStringLiteral("none")), -1);
+        window.OKButtonClick();
+        QCOMPARE(settings.connection(1), QStringLiteral("none"));
+        QCOMPARE(settings.port(1), home.path());
+    }
+
+    void specialCostButtonsFollowTheSelection()
+    {
+        TestHome home;
+        SmsServerSettings settings;
+        for (int n = 1; n <= 3; ++n)
+            settings.setSpecialCost(n, {QStringLiteral("1000%1").arg(n), QStringLiteral("0.1")});
+        TFrmSmsCfg window(settings);
+        window.FormShow();
+        window.tvNavigation()->setCurrentItem(node(window, QStringLiteral("其他设置")));
+        QTreeWidget* list = window.lvSpecialCost();
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QVERIFY(!window.btnDelete()->isEnabled());
+        list->topLevelItem(0)->setSelected(true);
+        QVERIFY(window.btnEdit()->isEnabled());
+        list->topLevelItem(2)->setSelected(true);
+        QVERIFY(!window.btnEdit()->isEnabled());
+        QVERIFY(window.btnDelete()->isEnabled());
+        window.btnDelete()->click();
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("10002"));
+    }
+
+    void sharedPortAnsweredNoKeepsTheWindowOpen()
+    {
+        TestHome home;
+        SmsServerSettings settings;
+        settings.setSend(1, true);
+        settings.setReceive(2, true);
+        ScriptedDialogService dialogs;
+        ScriptedDialogService::Scope scope(dialogs);
+        dialogs.pushAnswer(QMessageBox::No);
+        TFrmSmsCfg window(settings);
+        window.FormShow();
+        window.OKButtonClick();
+        QCOMPARE(dialogs.lastText(), QStringLiteral("当前串口设置给其他串口设置一样，是否继续 ?"));
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(TestTFrmSmsCfg)
+#include "tst_tfrmsmscfg.moc"

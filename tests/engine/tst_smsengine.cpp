@@ -1,0 +1,184 @@
+#include "EngineTestDatabase.h"
+
+#include "SimulatorThread.h"
+#include "db/MonitorUpgrade.h"
+#include "db/SysParams.h"
+#include "engine/SmsEngine.h"
+#include "engine/TSendSMSThread.h"
+#include "engine/phone/EngineEventLog.h"
+#include "engine/phone/PhoneConnections.h"
+#include "engine/phone/SmsServerSettings.h"
+#include "engine/phone/TGammuGSMDevice.h"
+#include "net/GatewayProxies.h"
+#include "phone/DummyPhoneFolder.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+// The engine as the monitor runs it: the send thread, its timers, both methods, the
+// change of method and the stop.
+class TestSmsEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startsWithTheGatewayAndSendsQueuedRows();
+    void switchesToThePhoneAndBack();
+    void telecomGatewayLeavesRowsQueued();
+    void receiveFetchesAnnouncesAndSends();
+    void stopWaitsAtMostAboutThreeSeconds();
+
+private:
+    void configureGateway()
+    {
+        const QSqlDatabase db = m_db->db();
+        QString error;
+        QVERIFY2(MonitorUpgrade::run(db, m_sim.baseUrl(), &error), qPrintable(error));
+        SysParams::setValue(db, SysParams::SmsServiceAddress, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL"));
+        SysParams::setValue(db, SysParams::SmsServiceUser, QStringLiteral("shop"));
+        SysParams::setValue(db, SysParams::SmsServicePassword,
+                            m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
+        SysParams::setValue(db, SysParams::SendingMethod, QStringLiteral("0"));
+    }
+    int smsSends()
+    {
+        int n = 0;
+        for (const auto& r : m_sim.simulator().requests())
+            n += r.operation == QLatin1String("SmsSend");
+        return n;
+    }
+
+    SimulatorThread m_sim;
+    std::unique_ptr<EngineTestDatabase> m_db;
+    std::unique_ptr<SmsServerSettings> m_settings;
+    std::unique_ptr<EngineEventLog> m_log;
+    std::unique_ptr<PhoneConnections> m_phones;
+    std::unique_ptr<SmsEngine> m_engine;
+};
+
+void TestSmsEngine::initTestCase()
+{
+    QVERIFY(m_sim.start() != 0);
+}
+
+void TestSmsEngine::init()
+{
+    m_sim.simulator().reset();
+    m_sim.simulator().addAccount(QStringLiteral("sms"), QStringLiteral("shop"), QStringLiteral("pw"), 100000);
+    m_db = std::make_unique<EngineTestDatabase>();
+    configureGateway();
+    m_settings = std::make_unique<SmsServerSettings>(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
+    m_log = std::make_unique<EngineEventLog>(*m_settings);
+    m_phones = std::make_unique<PhoneConnections>(*m_settings, *m_log);
+    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), *m_phones);
+}
+
+void TestSmsEngine::cleanup()
+{
+    m_engine.reset();
+    m_phones.reset();
+    m_log.reset();
+    m_settings.reset();
+    GatewayProxies::setSmsService(nullptr);
+    m_db.reset();
+}
+
+void TestSmsEngine::startsWithTheGatewayAndSendsQueuedRows()
+{
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("你好"));
+    QSignalSpy menus(m_engine.get(), &SmsEngine::methodMenusChanged);
+    QString error;
+    QVERIFY2(m_engine->start(&error), qPrintable(error));
+    // Row -2 says phone; every start begins with the gateway all the same.
+    QCOMPARE(m_engine->method(), 1);
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus.first().first().toInt(), 1);
+    QVERIFY(m_engine->sendTimerActive());
+    QVERIFY(m_engine->receiveTimerActive());
+    QVERIFY(!m_engine->reconnectTimerActive());
+    QVERIFY(!m_log->rows().isEmpty());
+    QCOMPARE(m_log->rows().last().caption, QStringLiteral("网络"));
+    QVERIFY(m_log->rows().last().text.startsWith(QStringLiteral("短信网关连接")));
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 10000);
+    QTRY_COMPARE(m_engine->outgoingList().rows().size(), 1);
+    QTRY_COMPARE(m_engine->outgoingList().rows().first().status, QStringLiteral("发送成功"));
+    QCOMPARE(m_engine->state().sent.load(), 1);
+    QCOMPARE(m_engine->outgoingCaption(), QStringLiteral("发送短信 ( 成功发送 1 条 ，发送失败 0 条 )"));
+}
+
+void TestSmsEngine::switchesToThePhoneAndBack()
+{
+    DummyPhoneFolder phone;
+    m_settings->setSend(1, true);
+    m_settings->setPort(1, phone.path());
+    m_settings->setConnection(1, QStringLiteral("none"));
+    QVERIFY(m_engine->start());
+    m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 0);
+
+    QSignalSpy menus(m_engine.get(), &SmsEngine::methodMenusChanged);
+    QVERIFY(m_engine->changeMethod(0));
+    QCOMPARE(SysParams::value(m_db->db(), SysParams::SendingMethod), QStringLiteral("0"));
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0].first().toInt(), -1);
+    QCOMPARE(menus[1].first().toInt(), 0);
+    QCOMPARE(m_phones->statusText(), QStringLiteral("短信发送方式：手机发送"));
+
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("手机发送"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 15000);
+    QCOMPARE(m_db->value(id, QStringLiteral("CommName")).toString(), phone.path());
+    QCOMPARE(smsSends(), 0);
+
+    // Back to the gateway: the phone's connection ends and rows go through the gateway.
+    m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 100000);
+    QVERIFY(m_engine->changeMethod(1));
+    QVERIFY(!m_phones->slot(1)->inUse());
+    const qint64 next = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("网关发送"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->status(next), QStringLiteral("发送成功"), 10000);
+    QCOMPARE(smsSends(), 1);
+}
+
+void TestSmsEngine::telecomGatewayLeavesRowsQueued()
+{
+    QVERIFY(m_engine->start());
+    QVERIFY(m_engine->changeMethod(2));
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
+    QTest::qWait(4500);
+    QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
+    QCOMPARE(smsSends(), 0);
+}
+
+void TestSmsEngine::receiveFetchesAnnouncesAndSends()
+{
+    m_sim.simulator().queueIncoming(QStringLiteral("shop"), QStringLiteral("13912345678"), QStringLiteral("回复"),
+                                    QStringLiteral("2024-03-05 08:00:00"));
+    QVERIFY(m_engine->start());
+    QSignalSpy notes(m_engine.get(), &SmsEngine::notificationRequested);
+    m_engine->receiveFromGateway();
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->incomingList().rows().size(), 1, 10000);
+    QCOMPARE(m_engine->incomingList().rows().first().content, QStringLiteral("回复"));
+    QTRY_COMPARE(notes.size(), 1);
+    QCOMPARE(m_engine->incomingCaption(), QStringLiteral("已接收短信 (1 条)"));
+}
+
+void TestSmsEngine::stopWaitsAtMostAboutThreeSeconds()
+{
+    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 6000);
+    m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
+    QVERIFY(m_engine->start());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->sendThread()->isSuspended(), 5000);
+    QTest::qWait(300);
+    QElapsedTimer timer;
+    timer.start();
+    m_engine->stop();
+    QVERIFY(timer.elapsed() < 4000);
+    QVERIFY(!m_engine->isRunning());
+    QVERIFY(!m_engine->sendTimerActive());
+}
+
+QTEST_GUILESS_MAIN(TestSmsEngine)
+#include "tst_smsengine.moc"
