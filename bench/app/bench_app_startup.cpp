@@ -5,7 +5,8 @@
 // phone rows and 1 000 000 SMS records from bench_db_makelarge when it has none. Then
 // a fresh process runs the program's real start-up (single-instance lock, data module,
 // main window, its start-up steps) until the login window is on screen, and prints the
-// elapsed milliseconds since main() and the peak resident memory (VmHWM). The
+// elapsed milliseconds (since main() and since the process started) and the peak
+// resident memory (VmHWM). The
 // two-second splash is a fixed wait by design and is left out of the figure.
 #include "app/AppConfig.h"
 #include "app/ProgramHome.h"
@@ -25,6 +26,8 @@
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +41,23 @@ QString peakResidentMemory()
             return QString::fromLatin1(line.mid(6).simplified());
     }
     return QStringLiteral("?");
+}
+
+// Milliseconds since the kernel started this process (clock-tick resolution), so the
+// figure also holds loading the program and its libraries.
+qint64 millisecondsSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const qint64 startTicks = fields.value(19).toLongLong();
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1000000 - startTicks * 1000 / ticksPerSecond;
 }
 
 int measure(int argc, char* argv[])
@@ -60,12 +80,14 @@ int measure(int argc, char* argv[])
     mainForm.setSplashMilliseconds(0);
 
     qint64 elapsed = -1;
+    qint64 sinceProcessStart = -1;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
         TFrmLogin* login = TFrmLogin::activeInstance();
         if (!login || !login->isVisible())
             return;
         elapsed = clock.elapsed();
+        sinceProcessStart = millisecondsSinceProcessStart();
         watch.stop();
         login->btnExit()->click();
     });
@@ -75,8 +97,9 @@ int measure(int argc, char* argv[])
         std::fprintf(stderr, "bench_app_startup: the login window did not appear\n");
         return 1;
     }
-    std::printf("start to login window: %lld ms\npeak memory (VmHWM): %s\n", elapsed,
-                qPrintable(peakResidentMemory()));
+    std::printf("start to login window: %lld ms since main(), %lld ms since the process started\n"
+                "peak memory (VmHWM): %s\n",
+                elapsed, sinceProcessStart, qPrintable(peakResidentMemory()));
     return 0;
 }
 

@@ -47,12 +47,13 @@ int main(int argc, char* argv[])
 
     QElapsedTimer timer;
     timer.start();
-    const SmsQueue::Outcome outcome = SmsQueue(db).enqueue(lines, QStringLiteral("尊敬的$姓名$，您好！本周六店庆，全场八折。"));
+    const SmsQueue::Outcome outcome =
+            SmsQueue(db).enqueue(lines, QStringLiteral("尊敬的$姓名$，您好！本周六店庆，全场八折。"));
     const double seconds = timer.nsecsElapsed() / 1e9;
     const double rate = outcome.queued / seconds;
-    out << "queued " << outcome.queued << " rows in " << QString::number(seconds, 'f', 3) << " s: "
-        << QString::number(rate, 'f', 0) << " rows/s (target >= 50000) " << (rate >= 50000 ? "PASS" : "FAIL")
-        << '\n';
+    out << "queued " << outcome.queued << " rows in " << QString::number(seconds, 'f', 3)
+        << " s: " << QString::number(rate, 'f', 0) << " rows/s (target >= 50000) "
+        << (rate >= 50000 ? "PASS" : "FAIL") << '\n';
     if (!outcome.error.isEmpty())
         out << "error: " << outcome.error << '\n';
     return outcome.error.isEmpty() ? 0 : 1;

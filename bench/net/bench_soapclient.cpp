@@ -14,10 +14,15 @@
 // the simulator's rate for a trivial HTTP request over the same kept-alive connection.
 namespace {
 
-double rate(const std::function<void()>& roundTrip, qint64 milliseconds)
+struct Measured
 {
-    for (int i = 0; i < 200; ++i)
-        roundTrip();
+    qint64 count = 0;
+    qint64 nanoseconds = 0;
+    double perSecond() const { return nanoseconds ? count * 1e9 / nanoseconds : 0; }
+};
+
+void measure(const std::function<void()>& roundTrip, qint64 milliseconds, Measured& into)
+{
     QElapsedTimer timer;
     timer.start();
     qint64 count = 0;
@@ -25,7 +30,8 @@ double rate(const std::function<void()>& roundTrip, qint64 milliseconds)
         roundTrip();
         ++count;
     }
-    return count * 1000.0 / timer.elapsed();
+    into.count += count;
+    into.nanoseconds += timer.nsecsElapsed();
 }
 
 } // namespace
@@ -52,14 +58,26 @@ int main(int argc, char* argv[])
     const QStringList to{QStringLiteral("13900000000")};
     const QString text = QStringLiteral("您好，您的订单已发货，请注意查收。");
 
-    const double raw = rate([&] { transport->get(ping); }, milliseconds);
-    const double soap = rate(
-            [&] {
-                sim.simulator().clearRequests();
-                if (service->SmsSend(QStringLiteral("bench"), digest, QString(), text, to) != 0)
-                    qFatal("SmsSend refused");
-            },
-            milliseconds);
+    const auto ping_ = [&] { transport->get(ping); };
+    const auto send = [&] {
+        // The record would grow without bound over a run.
+        sim.simulator().clearRequests();
+        if (service->SmsSend(QStringLiteral("bench"), digest, QString(), text, to) != 0)
+            qFatal("SmsSend refused");
+    };
+    Measured warmUp;
+    measure(ping_, 200, warmUp);
+    measure(send, 200, warmUp);
+    // Short alternating slices, so a change in the machine's load falls on both alike.
+    Measured rawRate;
+    Measured soapRate;
+    const qint64 slice = 100;
+    for (qint64 spent = 0; spent < milliseconds; spent += 2 * slice) {
+        measure(ping_, slice, rawRate);
+        measure(send, slice, soapRate);
+    }
+    const double raw = rawRate.perSecond();
+    const double soap = soapRate.perSecond();
 
     out << "raw HTTP round trips/s (GET /ping, kept alive): " << QString::number(raw, 'f', 0) << '\n'
         << "SmsSend round trips/s (our client):            " << QString::number(soap, 'f', 0) << '\n'

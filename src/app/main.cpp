@@ -2,6 +2,7 @@
 #include "app/ProgramHome.h"
 #include "app/SingleInstance.h"
 #include "app/Tdm1.h"
+#include "app/ui/SkinStyle.h"
 #include "app/ui/SubsystemCommands.h"
 #include "app/ui/TMainForm.h"
 #include "auth/ui/StartupLogin.h"
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora-sms"));
     QApplication::setApplicationVersion(AppConfig::compiledFileVersion());
+    QApplication::setWindowIcon(SkinStyle::applicationIcon());
 
     const QString home = ProgramHome::path();
     if (home.isEmpty()) {

@@ -1,5 +1,4 @@
 #include "CliCommand.h"
-
 #include "app/ProgramHome.h"
 #include "engine/SmsEngine.h"
 #include "engine/TSendSMSThread.h"
@@ -12,7 +11,6 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QThread>
-
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>

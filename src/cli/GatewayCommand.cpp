@@ -6,6 +6,7 @@
 #include "net/GatewayPasswordChange.h"
 #include "net/GatewayProxies.h"
 #include "net/GatewaySettings.h"
+#include "net/GatewaySettingsForm.h"
 #include "net/SmsService.h"
 #include "net/SoapError.h"
 #include "util/IniFile.h"
@@ -23,7 +24,9 @@ public:
     QString name() const override { return QStringLiteral("gateway"); }
     QString synopsis() const override
     {
-        return QStringLiteral("gateway balance 1|2 | receive | password 1|2 OLD NEW   gateway account");
+        return QStringLiteral(
+                "gateway balance 1|2 | receive | password 1|2 OLD NEW | account 1|2 USER PASSWORD "
+                "[ADDRESS]   gateway account");
     }
 
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
@@ -32,11 +35,13 @@ public:
         const bool balance = action == QLatin1String("balance") && args.size() == 2;
         const bool receive = action == QLatin1String("receive") && args.size() == 1;
         const bool password = action == QLatin1String("password") && args.size() == 4;
+        const bool account = action == QLatin1String("account") && (args.size() == 4 || args.size() == 5);
         const int gateway = receive ? 1 : args.value(1).toInt();
-        if ((!balance && !receive && !password) || (gateway != 1 && gateway != 2)) {
+        if ((!balance && !receive && !password && !account) || (gateway != 1 && gateway != 2)) {
             err << "usage: velmora-cli gateway balance 1|2\n"
                    "       velmora-cli gateway receive\n"
-                   "       velmora-cli gateway password 1|2 OLD NEW\n";
+                   "       velmora-cli gateway password 1|2 OLD NEW\n"
+                   "       velmora-cli gateway account 1|2 USER PASSWORD [ADDRESS]\n";
             return 2;
         }
 
@@ -54,7 +59,8 @@ public:
             QSqlDatabase db = ProgramDatabase::open(home, connection, &error);
             std::optional<GatewaySettings> settings;
             if (db.isOpen())
-                settings = password ? GatewaySettings::ensureAndRead(db, &error) : GatewaySettings::read(db);
+                settings = password || account ? GatewaySettings::ensureAndRead(db, &error)
+                                               : GatewaySettings::read(db);
             if (!settings) {
                 err << "velmora-cli gateway: " << error << '\n';
             } else {
@@ -64,6 +70,8 @@ public:
                         rc = showBalance(gateway, *settings, out, err);
                     else if (receive)
                         rc = showReceived(*settings, out, err);
+                    else if (account)
+                        rc = setAccount(db, gateway, args.mid(2), out, err);
                     else
                         rc = changePassword(db, gateway, args.value(2), args.value(3), *settings, out, err);
                 } catch (const SoapError& e) {
@@ -122,6 +130,21 @@ private:
         if (messages.isEmpty())
             err << "没有收到新短信\n";
         return 0;
+    }
+
+    // What the settings window saves, with its checks; the address stays when not given.
+    static int setAccount(const QSqlDatabase& db, int gateway, const QStringList& values, QTextStream& out,
+                          QTextStream& err)
+    {
+        const GatewaySettingsForm form(gateway);
+        GatewaySettingsForm::Rows rows = form.load(GatewaySettings::current());
+        rows.userName = values.value(0);
+        rows.password = values.value(1);
+        if (values.size() > 2)
+            rows.address = values.value(2);
+        const GatewaySettingsForm::Outcome outcome = form.save(db, rows);
+        (outcome.saved ? out : err) << outcome.message << '\n';
+        return outcome.saved ? 0 : 1;
     }
 
     static int changePassword(const QSqlDatabase& db, int gateway, const QString& oldPassword,

@@ -1,5 +1,4 @@
 #include "CliCommand.h"
-
 #include "app/ProgramHome.h"
 #include "db/ProgramDatabase.h"
 #include "engine/SmsQueue.h"
@@ -17,7 +16,8 @@ public:
     QString name() const override { return QStringLiteral("queue"); }
     QString synopsis() const override
     {
-        return QStringLiteral("queue --to NUMBER[,NUMBER...] --text TEXT [--at yyyyMMddHHmmss] [--name NAME]");
+        return QStringLiteral(
+                "queue --to NUMBER[,NUMBER...] --text TEXT [--at yyyyMMddHHmmss] [--name NAME]");
     }
 
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
@@ -71,8 +71,8 @@ public:
                 rc = 1;
             } else {
                 const SmsQueue::Outcome outcome = SmsQueue(db).enqueue(numbers, text, options);
-                out << SmsQueue::summaryText(outcome.queued, outcome.discarded).replace(QLatin1Char('\r'),
-                                                                                        QLatin1Char('\n'))
+                out << SmsQueue::summaryText(outcome.queued, outcome.discarded)
+                                .replace(QLatin1Char('\r'), QLatin1Char('\n'))
                     << '\n';
                 if (!outcome.error.isEmpty()) {
                     err << "queue: " << outcome.error << '\n';

@@ -4,8 +4,7 @@
 
 DevicePhoneSlotIo::DevicePhoneSlotIo(TGammuGSMDevice& device)
     : m_device(device)
-{
-}
+{}
 
 int DevicePhoneSlotIo::sendPart(const SmsMessage& part, int timeoutSeconds)
 {

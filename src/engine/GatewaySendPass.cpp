@@ -14,8 +14,7 @@ GatewaySendPass::GatewaySendPass(SmsRecordStore& store, EngineState& state, Engi
     : m_store(store)
     , m_state(state)
     , m_sink(sink)
-{
-}
+{}
 
 QString GatewaySendPass::gatewayNumber(const QString& phoneNumber)
 {
@@ -23,6 +22,31 @@ QString GatewaySendPass::gatewayNumber(const QString& phoneNumber)
     if (ClassifyPhoneNumber(number) != CarrierFixedLine && number.startsWith(QLatin1Char('0')))
         number.remove(0, 1);
     return number;
+}
+
+QString GatewaySendPass::gatewayText(const QString& content)
+{
+    // As on the phone, the text ends at a NUL; characters XML cannot carry (other
+    // control characters, unpaired surrogates) would make every request for the row
+    // fail, so they are left out.
+    const qsizetype nul = content.indexOf(QChar(0));
+    const QString text = nul >= 0 ? content.left(nul) : content;
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            clean += c;
+            clean += text[++i];
+            continue;
+        }
+        if (c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            continue;
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        clean += c;
+    }
+    return clean.trimmed();
 }
 
 int GatewaySendPass::run(SmsGateway& gateway, const Settings& settings)
@@ -46,7 +70,7 @@ int GatewaySendPass::run(SmsGateway& gateway, const Settings& settings)
             after = row.id;
             ++handled;
             const QString number = gatewayNumber(row.number);
-            const QString content = row.content.trimmed() + settings.suffix;
+            const QString content = gatewayText(row.content) + settings.suffix;
 
             SmsListRow listRow;
             listRow.content = content;
@@ -58,16 +82,23 @@ int GatewaySendPass::run(SmsGateway& gateway, const Settings& settings)
 
             const bool tooShort = number.size() < m_state.minPhoneLen.load();
             int result = 1;
+            QString failure;
             if (!tooShort) {
                 try {
                     result = gateway.send(row.deport, content, number);
                 } catch (const SoapError& error) {
                     m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + error.message());
-                    throw;
+                    // The gateway refused this very request: it counts as an attempt,
+                    // so a row the gateway never takes cannot hold up the queue.
+                    // Every other error is the network's and leaves the row as it was.
+                    if (error.kind() != SoapError::Kind::Fault)
+                        throw;
+                    failure = error.message();
                 }
             }
             if (result != 0) {
-                m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + QString::number(result) + QLatin1Char(' ')
+                m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + QString::number(result)
+                                                      + QLatin1Char(' ')
                                                       + ResultCodes::smsServiceText(result));
                 const bool final = tooShort || row.retries >= settings.retries - 1;
                 m_store.writeOutcome(row.id, final ? SmsStatus::failed() : SmsStatus::queued(),

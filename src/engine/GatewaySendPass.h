@@ -8,8 +8,9 @@ class SmsRecordStore;
 struct EngineState;
 
 // One send pass through the mobile SMS gateway: the balance first, then one SmsSend
-// per queued row and number. A refused SMS ends the pass, so the next row waits for
-// the next one; so does an error of the service, which leaves the row as it was.
+// per queued row and number. A refused SMS (a result code or a SOAP fault) counts as
+// a failed attempt and ends the pass, so the next row waits for the next one; an
+// error of the network ends it too and leaves the row as it was.
 class GatewaySendPass
 {
 public:
@@ -31,6 +32,10 @@ public:
     // The number as the gateway wants it: NormalizeForGateway, then a leading "0"
     // dropped unless it is a fixed-line number.
     static QString gatewayNumber(const QString& phoneNumber);
+
+    // The stored text as the gateway gets it: trimmed, ending at a NUL, without the
+    // characters an XML request cannot carry.
+    static QString gatewayText(const QString& content);
 
 private:
     SmsRecordStore& m_store;

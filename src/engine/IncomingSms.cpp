@@ -13,8 +13,7 @@ IncomingSms::IncomingSms(SmsRecordStore& store, EngineState& state, EngineSink& 
     : m_store(store)
     , m_state(state)
     , m_sink(sink)
-{
-}
+{}
 
 QString IncomingSms::storedText(const QString& text)
 {

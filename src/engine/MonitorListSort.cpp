@@ -3,8 +3,7 @@
 MonitorListSort::MonitorListSort(SmsServerSettings& settings, SmsServerSettings::SortList list)
     : m_settings(settings)
     , m_list(list)
-{
-}
+{}
 
 int MonitorListSort::column() const
 {

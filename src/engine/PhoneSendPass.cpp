@@ -22,8 +22,7 @@ PhoneSendPass::PhoneSendPass(SmsRecordStore& store, EngineState& state, EngineSi
     : m_store(store)
     , m_state(state)
     , m_sink(sink)
-{
-}
+{}
 
 int PhoneSendPass::run(PhoneSlotIo& phone, const Settings& settings)
 {
@@ -32,8 +31,9 @@ int PhoneSendPass::run(PhoneSlotIo& phone, const Settings& settings)
     for (;;) {
         const std::optional<QList<QueuedSms>> page = m_store.queuedAfter(after);
         if (!page) {
-            m_sink.deviceEvent(settings.slot,
-                               QStringLiteral("获取发送数据失败，原因：可能是数据库连接被断开。请重启程序！"));
+            m_sink.deviceEvent(
+                    settings.slot,
+                    QStringLiteral("获取发送数据失败，原因：可能是数据库连接被断开。请重启程序！"));
             return handled;
         }
         if (page->isEmpty())

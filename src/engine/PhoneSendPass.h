@@ -17,10 +17,10 @@ public:
     struct Settings
     {
         int slot = 1;
-        QString port;        // written as CommName and shown as the device
-        int maxParts = 1;    // SMSNumber
+        QString port;     // written as CommName and shown as the device
+        int maxParts = 1; // SMSNumber
         int timeoutSeconds = 30;
-        int retries = 2;     // SMSSendingRetries
+        int retries = 2; // SMSSendingRetries
     };
 
     // The code a part gets when its number is too short to be sent.

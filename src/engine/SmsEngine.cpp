@@ -49,7 +49,8 @@ SmsEngine::~SmsEngine()
 QString SmsEngine::outgoingCaption() const
 {
     return QStringLiteral("发送短信 ( 成功发送 ") + QString::number(m_state.sent.load())
-           + QStringLiteral(" 条 ，发送失败 ") + QString::number(m_state.failed.load()) + QStringLiteral(" 条 )");
+           + QStringLiteral(" 条 ，发送失败 ") + QString::number(m_state.failed.load())
+           + QStringLiteral(" 条 )");
 }
 
 QString SmsEngine::incomingCaption() const
@@ -155,7 +156,8 @@ bool SmsEngine::changeMethod(int newMethod, QString* error)
     if (newMethod == method())
         return true;
     m_state.method = newMethod;
-    const bool stored = SysParams::setValue(m_db, SysParams::SendingMethod, QString::number(newMethod), error);
+    const bool stored =
+            SysParams::setValue(m_db, SysParams::SendingMethod, QString::number(newMethod), error);
     Q_EMIT methodMenusChanged(-1);
     m_sendTimer.stop();
     m_state.stopRequest = true;

@@ -3,8 +3,7 @@
 SmsListModel::SmsListModel(Kind kind, QObject* parent)
     : QAbstractTableModel(parent)
     , m_kind(kind)
-{
-}
+{}
 
 void SmsListModel::addRow(const SmsListRow& row)
 {

@@ -6,14 +6,12 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
-
 #include <sqlite3.h>
 
 SmsQueue::SmsQueue(QSqlDatabase db, int batchSize)
     : m_db(std::move(db))
     , m_batchSize(std::max(1, batchSize))
-{
-}
+{}
 
 QString SmsQueue::validate(const QStringList& recipientLines, const QString& content)
 {
@@ -138,8 +136,9 @@ SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QSt
 
     Statement lookup(handle, "select a.sex, a.cust_name from cust_info a, cust_phone b "
                              "where a.cust_id = b.cust_id and b.tel = ?1");
-    Statement insert(handle, "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, FastSms, "
-                             "SmsDeport) values(now(), ?1, ?2, ?3, '尚未发送', ?4, ?5)");
+    Statement insert(handle,
+                     "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, FastSms, "
+                     "SmsDeport) values(now(), ?1, ?2, ?3, '尚未发送', ?4, ?5)");
     if (!lookup.isValid() || !insert.isValid()) {
         outcome.error = lookup.isValid() ? insert.error() : lookup.error();
         return outcome;

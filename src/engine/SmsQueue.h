@@ -4,7 +4,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Queues an SMS text for a list of recipients the way the compose windows do: one

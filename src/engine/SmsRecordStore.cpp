@@ -23,8 +23,7 @@ bool isLocked(const QSqlError& error)
 
 SmsRecordStore::SmsRecordStore(QSqlDatabase db)
     : m_db(std::move(db))
-{
-}
+{}
 
 std::optional<QList<QueuedSms>> SmsRecordStore::queuedAfter(qint64 afterId, int limit) const
 {
@@ -91,9 +90,11 @@ bool SmsRecordStore::storeIncoming(const QString& time, const QString& name, con
                                    const QString& content, const QString& commName, QString* error) const
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, CommName) "
-                             "values(coalesce(:time, now()), :name, :number, :content, :status, :port)"));
-    q.bindValue(QStringLiteral(":time"), time.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(time));
+    q.prepare(QStringLiteral(
+            "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, CommName) "
+            "values(coalesce(:time, now()), :name, :number, :content, :status, :port)"));
+    q.bindValue(QStringLiteral(":time"),
+                time.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(time));
     q.bindValue(QStringLiteral(":name"), name);
     q.bindValue(QStringLiteral(":number"), number);
     q.bindValue(QStringLiteral(":content"), content);

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-
 #include <optional>
 
 class QSqlQuery;
@@ -40,8 +39,8 @@ public:
 
     // A received SMS with Status "接收". time: null for now. commName: null leaves the
     // column empty.
-    bool storeIncoming(const QString& time, const QString& name, const QString& number, const QString& content,
-                       const QString& commName, QString* error = nullptr) const;
+    bool storeIncoming(const QString& time, const QString& name, const QString& number,
+                       const QString& content, const QString& commName, QString* error = nullptr) const;
 
     // The name of the first customer one of whose phone numbers is exactly tel.
     QString customerName(const QString& tel) const;

@@ -6,8 +6,7 @@ SoapSmsGateway::SoapSmsGateway(std::shared_ptr<SmsService> service, QString user
     : m_service(std::move(service))
     , m_userName(std::move(userName))
     , m_password(std::move(passwordDigest))
-{
-}
+{}
 
 int SoapSmsGateway::balance()
 {

@@ -17,7 +17,6 @@
 #include "net/ResultCodes.h"
 
 #include <QSqlDatabase>
-
 #include <exception>
 
 namespace {
@@ -37,7 +36,8 @@ std::unique_ptr<SoapSmsGateway> currentGateway()
 
 } // namespace
 
-TSendSMSThread::TSendSMSThread(QString homePath, EngineState& state, PhoneConnections& phones, QObject* parent)
+TSendSMSThread::TSendSMSThread(QString homePath, EngineState& state, PhoneConnections& phones,
+                               QObject* parent)
     : QThread(parent)
     , m_homePath(std::move(homePath))
     , m_connectionName(QStringLiteral("send-thread-%1").arg(quintptr(this), 0, 16))
@@ -89,8 +89,7 @@ void TSendSMSThread::post(std::function<void()> job)
                     if (openStore())
                         job();
                 } catch (const std::exception&) {
-                } catch (...) {
-                }
+                } catch (...) {}
                 --m_pending;
                 Q_EMIT jobFinished();
             },

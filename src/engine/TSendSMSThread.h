@@ -5,7 +5,6 @@
 
 #include <QSqlDatabase>
 #include <QThread>
-
 #include <atomic>
 #include <functional>
 #include <memory>

@@ -3,10 +3,13 @@
 #include "NetDefaults.h"
 #include "SoapError.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
 #include <QThreadStorage>
 #include <QTimer>
 
@@ -14,6 +17,15 @@ namespace {
 
 QNetworkAccessManager& threadManager()
 {
+    // The main thread's manager goes with the application object; thread storage
+    // would free it only after the application is gone, which the manager dislikes.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        static QPointer<QNetworkAccessManager> mainManager;
+        if (!mainManager)
+            mainManager = new QNetworkAccessManager(app);
+        return *mainManager;
+    }
     static QThreadStorage<QNetworkAccessManager*> managers;
     if (!managers.hasLocalData())
         managers.setLocalData(new QNetworkAccessManager);

@@ -26,7 +26,6 @@ public:
 
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
-    qint64 maxReplyBytes() const { return m_maxReplyBytes; }
     void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
 
     // Throws SoapError (Transport, Timeout, TooLarge). An HTTP error status is not

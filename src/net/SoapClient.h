@@ -38,8 +38,6 @@ public:
                std::shared_ptr<HttpTransport> transport);
 
     const QString& address() const { return m_address; }
-    bool usesWsdl() const { return m_useWsdl; }
-    HttpTransport& transport() const { return *m_transport; }
 
     // The endpoint, fetching the description first when needed. Throws SoapError.
     QUrl endpoint() const;

@@ -16,9 +16,12 @@ namespace {
 
 XmlNode XmlNode::parse(const QByteArray& xml)
 {
-    QXmlStreamReader reader(xml);
+    // Setting up a reader costs more than reading a short reply, so each thread keeps one.
+    thread_local QXmlStreamReader reader;
+    reader.clear();
     reader.setNamespaceProcessing(true);
     reader.setEntityExpansionLimit(0);
+    reader.addData(xml);
 
     XmlNode root;
     QList<XmlNode> stack;
@@ -91,17 +94,6 @@ QString XmlNode::childText(const QString& localName) const
 int XmlNode::childInt(const QString& localName) const
 {
     return SoapNumbers::toInt(required(localName).text, localName);
-}
-
-bool XmlNode::childBool(const QString& localName) const
-{
-    const QString t = required(localName).text.trimmed();
-    if (t == QLatin1String("true") || t == QLatin1String("1"))
-        return true;
-    if (t == QLatin1String("false") || t == QLatin1String("0"))
-        return false;
-    throw SoapError(SoapError::Kind::BadNumber,
-                    QStringLiteral("服务器返回的 %1“%2”不是布尔值").arg(localName, t), t);
 }
 
 QList<const XmlNode*> XmlNode::all(const QString& localName) const

@@ -27,7 +27,6 @@ public:
     QString childText(const QString& localName) const;
     // Child's text as a 32-bit integer; missing or not a number throws.
     int childInt(const QString& localName) const;
-    bool childBool(const QString& localName) const;
     // Every child element with the local name, in order.
     QList<const XmlNode*> all(const QString& localName) const;
 

@@ -50,9 +50,10 @@ qint64 EngineTestDatabase::queue(const QString& number, const QString& content, 
                                  const QString& deport)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, retries, "
-                             "SmsDeport) values('2024-01-01 00:00:00', 'N', :number, :content, '尚未发送', "
-                             ":retries, :deport)"));
+    q.prepare(QStringLiteral(
+            "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, retries, "
+            "SmsDeport) values('2024-01-01 00:00:00', 'N', :number, :content, '尚未发送', "
+            ":retries, :deport)"));
     q.bindValue(QStringLiteral(":number"), number);
     q.bindValue(QStringLiteral(":content"), content);
     q.bindValue(QStringLiteral(":retries"), retries);

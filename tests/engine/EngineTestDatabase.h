@@ -5,7 +5,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 
 // A fresh program home with a delivered database for each test. The database is

@@ -1,6 +1,5 @@
 #include "EngineTestDatabase.h"
 #include "RecordingSink.h"
-
 #include "SimulatorThread.h"
 #include "engine/EngineState.h"
 #include "engine/GatewaySendPass.h"
@@ -10,6 +9,7 @@
 #include "net/SmsService.h"
 #include "net/SoapError.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 Q_DECLARE_METATYPE(GatewaySimulator::Fault)
@@ -30,6 +30,9 @@ private Q_SLOTS:
     void tooShortNumberFailsWithoutCall();
     void serviceFaultsLeaveTheRowQueued_data();
     void serviceFaultsLeaveTheRowQueued();
+    void soapFaultCountsAsAnAttempt();
+    void badQueueDataEndsSentOrFailed_data();
+    void badQueueDataEndsSentOrFailed();
     void stopRequestEndsAfterTheSmsInHand();
     void gatewayNumber_data();
     void gatewayNumber();
@@ -73,7 +76,8 @@ void TestGatewaySendPass::init()
     auto transport = std::make_shared<HttpTransport>();
     transport->setTimeoutMs(1500);
     m_gateway = std::make_unique<SoapSmsGateway>(
-            SmsService::create(true, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL"), transport),
+            SmsService::create(true, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL"),
+                               transport),
             QStringLiteral("shop"), sim.passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
     m_db = std::make_unique<EngineTestDatabase>();
     m_sink = RecordingSink();
@@ -102,8 +106,10 @@ void TestGatewaySendPass::sendsOneCallPerRowWithSuffixAndTime()
     const auto sends = calls(QStringLiteral("SmsSend"));
     QCOMPARE(sends.size(), 2);
     QCOMPARE(sends[0].params.value(QStringLiteral("SmsContent")).toString(), QStringLiteral("你好[小店]"));
-    QCOMPARE(sends[0].params.value(QStringLiteral("ToPhoneList")).toStringList(), QStringList{QStringLiteral("13800138000")});
-    QCOMPARE(sends[1].params.value(QStringLiteral("ToPhoneList")).toStringList(), QStringList{QStringLiteral("13800138001")});
+    QCOMPARE(sends[0].params.value(QStringLiteral("ToPhoneList")).toStringList(),
+             QStringList{QStringLiteral("13800138000")});
+    QCOMPARE(sends[1].params.value(QStringLiteral("ToPhoneList")).toStringList(),
+             QStringList{QStringLiteral("13800138001")});
     QCOMPARE(sends[1].params.value(QStringLiteral("Starttime")).toString(), QStringLiteral("20240305090000"));
     QCOMPARE(calls(QStringLiteral("GetBalance")).size(), 1);
     QCOMPARE(m_state.sent.load(), 2);
@@ -173,7 +179,6 @@ void TestGatewaySendPass::serviceFaultsLeaveTheRowQueued_data()
     QTest::addColumn<GatewaySimulator::Fault>("fault");
     QTest::addColumn<int>("delayMs");
     QTest::newRow("HTTP 500") << GatewaySimulator::Fault::Http500 << 0;
-    QTest::newRow("SOAP fault") << GatewaySimulator::Fault::SoapFault << 0;
     QTest::newRow("dropped connection") << GatewaySimulator::Fault::Drop << 0;
     QTest::newRow("malformed reply") << GatewaySimulator::Fault::Malformed << 0;
     QTest::newRow("timeout") << GatewaySimulator::Fault::None << 3000;
@@ -207,6 +212,70 @@ void TestGatewaySendPass::serviceFaultsLeaveTheRowQueued()
     QCOMPARE(m_db->status(next), QStringLiteral("发送成功"));
 }
 
+void TestGatewaySendPass::soapFaultCountsAsAnAttempt()
+{
+    m_sim.simulator().injectFault(QStringLiteral("SmsSend"), GatewaySimulator::Fault::SoapFault, -1,
+                                  QStringLiteral("内容含有非法字符"));
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
+    const qint64 next = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("y"));
+    QCOMPARE(run(), 1);
+    QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
+    QCOMPARE(m_db->retries(id), 1);
+    QVERIFY(m_sink.outgoing.last().status.startsWith(QStringLiteral("发送失败")));
+    QCOMPARE(run(), 1);
+    QCOMPARE(m_db->status(id), QStringLiteral("发送失败"));
+    // The row the gateway would not take no longer holds up the queue.
+    m_sim.simulator().injectFault(QStringLiteral("SmsSend"), GatewaySimulator::Fault::None);
+    QCOMPARE(run(), 1);
+    QCOMPARE(m_db->status(next), QStringLiteral("发送成功"));
+    QCOMPARE(m_state.failed.load(), 2);
+}
+
+void TestGatewaySendPass::badQueueDataEndsSentOrFailed_data()
+{
+    QTest::addColumn<QVariant>("number");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("sentText");
+    QTest::newRow("empty number") << QVariant(QString()) << QStringLiteral("x") << QStringLiteral("发送失败")
+                                  << QString();
+    QTest::newRow("null number") << QVariant() << QStringLiteral("x") << QStringLiteral("发送失败") << QString();
+    QTest::newRow("letters") << QVariant(QStringLiteral("abcdefghijk")) << QStringLiteral("x")
+                             << QStringLiteral("发送失败") << QString();
+    QTest::newRow("10000 characters") << QVariant(QStringLiteral("13800138000")) << QString(10000, QLatin1Char('a'))
+                                      << QStringLiteral("发送成功") << QString(10000, QLatin1Char('a'));
+    QTest::newRow("NUL inside") << QVariant(QStringLiteral("13800138000"))
+                                << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd") << QStringLiteral("发送成功")
+                                << QStringLiteral("ab");
+    QTest::newRow("control characters") << QVariant(QStringLiteral("13800138000"))
+                                        << QStringLiteral("a") + QChar(0x1B) + QStringLiteral("b") + QChar(0x07)
+                                        << QStringLiteral("发送成功") << QStringLiteral("ab");
+    QTest::newRow("not GBK") << QVariant(QStringLiteral("13800138000")) << QStringLiteral("😀 ☃ ﷺ")
+                             << QStringLiteral("发送成功") << QStringLiteral("😀 ☃ ﷺ");
+}
+
+void TestGatewaySendPass::badQueueDataEndsSentOrFailed()
+{
+    QFETCH(QVariant, number);
+    QFETCH(QString, content);
+    QFETCH(QString, status);
+    QFETCH(QString, sentText);
+    QSqlQuery q(m_db->db());
+    q.prepare(QStringLiteral("insert into SmsRecordTable(PhoneNumber, SmsContent, Status, retries) "
+                             "values(:n, :c, '尚未发送', 'many')"));
+    q.bindValue(QStringLiteral(":n"), number);
+    q.bindValue(QStringLiteral(":c"), content);
+    QVERIFY(q.exec());
+    const qint64 id = q.lastInsertId().toLongLong();
+    run(1);
+    QCOMPARE(m_db->status(id), status);
+    const auto sends = calls(QStringLiteral("SmsSend"));
+    QCOMPARE(sends.size(), sentText.isNull() ? 0 : 1);
+    if (!sentText.isNull())
+        QCOMPARE(sends.first().params.value(QStringLiteral("SmsContent")).toString(), sentText);
+    QCOMPARE(run(1), 0);
+}
+
 void TestGatewaySendPass::stopRequestEndsAfterTheSmsInHand()
 {
     const qint64 first = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
@@ -222,9 +291,11 @@ void TestGatewaySendPass::gatewayNumber_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("sent");
     QTest::newRow("country code") << QStringLiteral("8613800138000") << QStringLiteral("13800138000");
-    QTest::newRow("trunk zero before mobile") << QStringLiteral("013800138000") << QStringLiteral("13800138000");
+    QTest::newRow("trunk zero before mobile")
+            << QStringLiteral("013800138000") << QStringLiteral("13800138000");
     QTest::newRow("trunk zero before 18x") << QStringLiteral("018912345678") << QStringLiteral("18912345678");
-    QTest::newRow("fixed line keeps its zero") << QStringLiteral("02188886666") << QStringLiteral("02188886666");
+    QTest::newRow("fixed line keeps its zero")
+            << QStringLiteral("02188886666") << QStringLiteral("02188886666");
     QTest::newRow("Beijing keeps its zero") << QStringLiteral("01088886666") << QStringLiteral("01088886666");
     QTest::newRow("dashes") << QStringLiteral("138-0013-8000") << QStringLiteral("13800138000");
 }

@@ -1,6 +1,5 @@
 #include "EngineTestDatabase.h"
 #include "RecordingSink.h"
-
 #include "SimulatorThread.h"
 #include "engine/DevicePhoneSlotIo.h"
 #include "engine/EngineState.h"
@@ -37,8 +36,7 @@ private:
     {
         Phone()
             : modem(1, TGSMModem::gammuFactory())
-        {
-        }
+        {}
         void connect()
         {
             modem.startConnection(folder.params());
@@ -58,11 +56,12 @@ private:
     {
         QList<QStringList> rows;
         QSqlQuery q(m_db->db());
-        q.exec(QStringLiteral("select PhoneNumber, Name, SmsContent, Status, CommName, SmsTime from SmsRecordTable "
-                              "order by smsIndex"));
+        q.exec(QStringLiteral(
+                "select PhoneNumber, Name, SmsContent, Status, CommName, SmsTime from SmsRecordTable "
+                "order by smsIndex"));
         while (q.next())
-            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                         q.value(4).toString(), q.value(5).toString()});
+            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
         return rows;
     }
 
@@ -104,9 +103,9 @@ void TestIncomingSms::phoneMessagesAreStoredMatchedAndDeleted()
     const QList<QStringList> rows = storedRows();
     QCOMPARE(rows.size(), 2);
     // The "+86" goes before the number is stored and matched.
-    QCOMPARE(rows[0].mid(0, 5), (QStringList{QStringLiteral("13912345678"), QStringLiteral("张三"),
-                                            QStringLiteral("A~B 你好"), QStringLiteral("接收"),
-                                            QStringLiteral("/dev/ttyACM0")}));
+    QCOMPARE(rows[0].mid(0, 5),
+             (QStringList{QStringLiteral("13912345678"), QStringLiteral("张三"), QStringLiteral("A~B 你好"),
+                          QStringLiteral("接收"), QStringLiteral("/dev/ttyACM0")}));
     QCOMPARE(rows[1][1], QString());
     QVERIFY(phone.folder.inboxFiles().isEmpty());
     QCOMPARE(m_state.received.load(), 2);
@@ -122,7 +121,8 @@ void TestIncomingSms::unwantedMessagesAreDeletedUnstored_data()
 {
     QTest::addColumn<QString>("pdu");
     QTest::addColumn<QString>("coding");
-    QTest::newRow("status report") << QStringLiteral("Status_Report") << QStringLiteral("Unicode_No_Compression");
+    QTest::newRow("status report") << QStringLiteral("Status_Report")
+                                   << QStringLiteral("Unicode_No_Compression");
     QTest::newRow("8-bit data") << QStringLiteral("Deliver") << QStringLiteral("8bit");
 }
 
@@ -167,15 +167,16 @@ void TestIncomingSms::gatewayMessagesAreStoredLastFirstAndAnnounced()
                       QStringLiteral("2024-03-05 08:00:00"));
     sim.queueIncoming(QStringLiteral("shop"), QStringLiteral("13912345678"), QStringLiteral("m2"),
                       QStringLiteral("2024-03-05 08:01:00"));
-    SoapSmsGateway gateway(SmsService::create(true, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL")),
-                           QStringLiteral("shop"), sim.passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
+    SoapSmsGateway gateway(
+            SmsService::create(true, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL")),
+            QStringLiteral("shop"), sim.passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
     SmsRecordStore store(m_db->db());
     QCOMPARE(IncomingSms(store, m_state, m_sink).receiveFromGateway(gateway), 2);
 
     const QList<QStringList> rows = storedRows();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].mid(0, 4), (QStringList{QStringLiteral("13912345678"), QStringLiteral("张三"),
-                                            QStringLiteral("m2"), QStringLiteral("接收")}));
+                                             QStringLiteral("m2"), QStringLiteral("接收")}));
     // Stored and matched with its "+86", listed without it.
     QCOMPARE(rows[1][0], QStringLiteral("+8613800138000"));
     QCOMPARE(rows[1][1], QStringLiteral("李四"));
@@ -196,8 +197,9 @@ void TestIncomingSms::gatewayFailureStoresNothing()
     sim.queueIncoming(QStringLiteral("shop"), QStringLiteral("13912345678"), QStringLiteral("m"),
                       QStringLiteral("2024-03-05 08:00:00"));
     sim.injectFault(QStringLiteral("GetRecvSMS"), GatewaySimulator::Fault::SoapFault, -1);
-    SoapSmsGateway gateway(SmsService::create(true, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL")),
-                           QStringLiteral("shop"), sim.passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
+    SoapSmsGateway gateway(
+            SmsService::create(true, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL")),
+            QStringLiteral("shop"), sim.passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
     SmsRecordStore store(m_db->db());
     QCOMPARE(IncomingSms(store, m_state, m_sink).receiveFromGateway(gateway), 0);
     QVERIFY(storedRows().isEmpty());

@@ -1,13 +1,12 @@
 #include "EngineTestDatabase.h"
 #include "RecordingSink.h"
-
-#include "phone/DummyPhoneFolder.h"
-#include "phone/FaultInjectingPhoneLibrary.h"
 #include "engine/DevicePhoneSlotIo.h"
 #include "engine/EngineState.h"
 #include "engine/PhoneSendPass.h"
 #include "engine/SmsRecordStore.h"
 #include "engine/phone/TGSMModem.h"
+#include "phone/DummyPhoneFolder.h"
+#include "phone/FaultInjectingPhoneLibrary.h"
 #include "util/Clock.h"
 
 #include <QSqlQuery>
@@ -51,15 +50,17 @@ public:
     VanishingPhone(PhoneSlotIo& inner, int partsBeforeLoss)
         : m_inner(inner)
         , m_left(partsBeforeLoss)
-    {
-    }
+    {}
     int sendPart(const SmsMessage& part, int timeoutSeconds) override
     {
         if (m_left-- <= 0)
             return PhoneResult::NotConnected;
         return m_inner.sendPart(part, timeoutSeconds);
     }
-    bool nextMessage(SmsMultiPart& message, bool start) override { return m_inner.nextMessage(message, start); }
+    bool nextMessage(SmsMultiPart& message, bool start) override
+    {
+        return m_inner.nextMessage(message, start);
+    }
     int deleteMessage(const SmsMessage& message) override { return m_inner.deleteMessage(message); }
 
 private:
@@ -141,7 +142,8 @@ void TestPhoneSendPass::sendsQueuedRowsAndWritesTheOutcome()
     for (qint64 id : {a, b}) {
         QCOMPARE(m_db->status(id), QStringLiteral("发送成功"));
         QCOMPARE(m_db->value(id, QStringLiteral("CommName")).toString(), QStringLiteral("/dev/ttyUSB0"));
-        QCOMPARE(m_db->value(id, QStringLiteral("SmsTime")).toString(), QStringLiteral("2024-03-05 08:07:06"));
+        QCOMPARE(m_db->value(id, QStringLiteral("SmsTime")).toString(),
+                 QStringLiteral("2024-03-05 08:07:06"));
     }
     QCOMPARE(m_slot->sendCalls(), 2);
     QCOMPARE(m_state.sent.load(), 2);
@@ -151,7 +153,8 @@ void TestPhoneSendPass::sendsQueuedRowsAndWritesTheOutcome()
     QCOMPARE(m_sink.outgoing[1].number, QStringLiteral("13800138001"));
     QCOMPARE(m_sink.outgoing[1].device, QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(m_sink.outgoing[1].dateTime, QStringLiteral("2024-03-05 08:07:06"));
-    QCOMPARE(m_sink.statusesOf(1), (QStringList{QStringLiteral("1/1"), QStringLiteral("1/1"), QStringLiteral("发送成功")}));
+    QCOMPARE(m_sink.statusesOf(1),
+             (QStringList{QStringLiteral("1/1"), QStringLiteral("1/1"), QStringLiteral("发送成功")}));
     // A second pass finds nothing left to send.
     QCOMPARE(run(settings()), 0);
     QCOMPARE(m_slot->sendCalls(), 2);
@@ -206,10 +209,14 @@ void TestPhoneSendPass::splitsIntoAtMostSmsNumberParts_data()
     QTest::addColumn<int>("maxParts");
     QTest::addColumn<QStringList>("statuses");
     QTest::addColumn<int>("sends");
-    QTest::newRow("cut to one part") << 1 << QStringList{QStringLiteral("1/1"), QStringLiteral("1/1"), QStringLiteral("发送成功")} << 1;
-    QTest::newRow("two concatenated parts")
-            << 2 << QStringList{QStringLiteral("1/2"), QStringLiteral("1/2"), QStringLiteral("2/2"), QStringLiteral("发送成功")}
-            << 2;
+    QTest::newRow("cut to one part") << 1
+                                     << QStringList{QStringLiteral("1/1"), QStringLiteral("1/1"),
+                                                    QStringLiteral("发送成功")}
+                                     << 1;
+    QTest::newRow("two concatenated parts") << 2
+                                            << QStringList{QStringLiteral("1/2"), QStringLiteral("1/2"),
+                                                           QStringLiteral("2/2"), QStringLiteral("发送成功")}
+                                            << 2;
 }
 
 void TestPhoneSendPass::splitsIntoAtMostSmsNumberParts()
@@ -261,14 +268,17 @@ void TestPhoneSendPass::badQueueDataEndsSentOrFailed_data()
     QTest::addColumn<QString>("status");
     QTest::newRow("empty number") << QVariant(QString()) << QStringLiteral("x") << QStringLiteral("发送失败");
     QTest::newRow("null number") << QVariant() << QStringLiteral("x") << QStringLiteral("发送失败");
-    QTest::newRow("letters") << QVariant(QStringLiteral("abcdefghijk")) << QStringLiteral("x") << QStringLiteral("发送失败");
-    QTest::newRow("10000 characters") << QVariant(QStringLiteral("13800138000")) << QString(10000, QLatin1Char('a'))
-                                      << QStringLiteral("发送成功");
+    QTest::newRow("letters") << QVariant(QStringLiteral("abcdefghijk")) << QStringLiteral("x")
+                             << QStringLiteral("发送失败");
+    QTest::newRow("10000 characters") << QVariant(QStringLiteral("13800138000"))
+                                      << QString(10000, QLatin1Char('a')) << QStringLiteral("发送成功");
     QTest::newRow("NUL inside") << QVariant(QStringLiteral("13800138000"))
-                                << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd") << QStringLiteral("发送成功");
+                                << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")
+                                << QStringLiteral("发送成功");
     QTest::newRow("not GBK") << QVariant(QStringLiteral("13800138000")) << QStringLiteral("😀 ☃ ﷺ")
                              << QStringLiteral("发送成功");
-    QTest::newRow("empty text") << QVariant(QStringLiteral("13800138000")) << QString() << QStringLiteral("发送成功");
+    QTest::newRow("empty text") << QVariant(QStringLiteral("13800138000")) << QString()
+                                << QStringLiteral("发送成功");
 }
 
 void TestPhoneSendPass::badQueueDataEndsSentOrFailed()
@@ -330,7 +340,8 @@ void TestPhoneSendPass::readsTheQueueInPages()
     QSqlQuery q(m_db->db());
     m_db->db().transaction();
     for (int i = 0; i < rows; ++i) {
-        q.prepare(QStringLiteral("insert into SmsRecordTable(PhoneNumber, SmsContent, Status) values(:n, 'x', '尚未发送')"));
+        q.prepare(QStringLiteral(
+                "insert into SmsRecordTable(PhoneNumber, SmsContent, Status) values(:n, 'x', '尚未发送')"));
         q.bindValue(QStringLiteral(":n"), i % 2 ? QStringLiteral("13800138000") : QStringLiteral("1"));
         q.exec();
     }

@@ -1,5 +1,4 @@
 #include "EngineTestDatabase.h"
-
 #include "SimulatorThread.h"
 #include "db/MonitorUpgrade.h"
 #include "db/SysParams.h"
@@ -38,7 +37,8 @@ private:
         const QSqlDatabase db = m_db->db();
         QString error;
         QVERIFY2(MonitorUpgrade::run(db, m_sim.baseUrl(), &error), qPrintable(error));
-        SysParams::setValue(db, SysParams::SmsServiceAddress, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL"));
+        SysParams::setValue(db, SysParams::SmsServiceAddress,
+                            m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL"));
         SysParams::setValue(db, SysParams::SmsServiceUser, QStringLiteral("shop"));
         SysParams::setValue(db, SysParams::SmsServicePassword,
                             m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
@@ -154,8 +154,8 @@ void TestSmsEngine::telecomGatewayLeavesRowsQueued()
 
 void TestSmsEngine::receiveFetchesAnnouncesAndSends()
 {
-    m_sim.simulator().queueIncoming(QStringLiteral("shop"), QStringLiteral("13912345678"), QStringLiteral("回复"),
-                                    QStringLiteral("2024-03-05 08:00:00"));
+    m_sim.simulator().queueIncoming(QStringLiteral("shop"), QStringLiteral("13912345678"),
+                                    QStringLiteral("回复"), QStringLiteral("2024-03-05 08:00:00"));
     QVERIFY(m_engine->start());
     QSignalSpy notes(m_engine.get(), &SmsEngine::notificationRequested);
     m_engine->receiveFromGateway();

@@ -1,7 +1,6 @@
-#include "engine/SmsQueue.h"
-
 #include "TestHome.h"
 #include "db/ProgramDatabase.h"
+#include "engine/SmsQueue.h"
 #include "util/Clock.h"
 
 #include <QDir>
@@ -61,7 +60,8 @@ void TestSmsQueue::init()
 {
     m_home = std::make_unique<TestHome>();
     QDir().mkpath(m_home->filePath(QStringLiteral("data")));
-    QVERIFY(QFile::copy(ProgramDatabase::filePath(m_template.path()), ProgramDatabase::filePath(m_home->path())));
+    QVERIFY(QFile::copy(ProgramDatabase::filePath(m_template.path()),
+                        ProgramDatabase::filePath(m_home->path())));
     QString error;
     m_db = ProgramDatabase::open(m_home->path(), QStringLiteral("queue"), &error);
     QVERIFY2(m_db.isOpen(), qPrintable(error));
@@ -69,7 +69,8 @@ void TestSmsQueue::init()
     QVERIFY(q.exec(QStringLiteral("insert into cust_info(cust_id, cust_name, sex) values(1, '张三', 0)")));
     QVERIFY(q.exec(QStringLiteral("insert into cust_info(cust_id, cust_name, sex) values(2, '李四', 1)")));
     QVERIFY(q.exec(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('13800138000', 1, 1)")));
-    QVERIFY(q.exec(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('139 0000 1111', 1, 2)")));
+    QVERIFY(q.exec(
+            QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('139 0000 1111', 1, 2)")));
     Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6)));
 }
 
@@ -85,11 +86,12 @@ QList<TestSmsQueue::Row> TestSmsQueue::rows() const
 {
     QList<Row> result;
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("select Name, PhoneNumber, SmsContent, Status, SmsTime, FastSms, SmsDeport, client_no "
-                          "from SmsRecordTable order by smsIndex"));
+    q.exec(QStringLiteral(
+            "select Name, PhoneNumber, SmsContent, Status, SmsTime, FastSms, SmsDeport, client_no "
+            "from SmsRecordTable order by smsIndex"));
     while (q.next())
-        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                       q.value(4).toString(), q.value(5), q.value(6), q.value(7)});
+        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toString(), q.value(4).toString(), q.value(5), q.value(6), q.value(7)});
     return result;
 }
 
@@ -98,11 +100,14 @@ void TestSmsQueue::queuesUsableLinesAndCountsTheRest_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<int>("discarded");
-    QTest::newRow("number, letters, empty") << QStringList{QStringLiteral("13800138000"), QStringLiteral("abc"), QString()}
-                                            << QStringList{QStringLiteral("13800138000")} << 2;
-    QTest::newRow("hyphens and blanks") << QStringList{QStringLiteral(" 138-0013-8000 "), QStringLiteral("+86 139 1")}
-                                        << QStringList{QStringLiteral("13800138000"), QStringLiteral("861391")} << 0;
-    QTest::newRow("nothing usable") << QStringList{QStringLiteral("--"), QStringLiteral("  ")} << QStringList{} << 2;
+    QTest::newRow("number, letters, empty")
+            << QStringList{QStringLiteral("13800138000"), QStringLiteral("abc"), QString()}
+            << QStringList{QStringLiteral("13800138000")} << 2;
+    QTest::newRow("hyphens and blanks")
+            << QStringList{QStringLiteral(" 138-0013-8000 "), QStringLiteral("+86 139 1")}
+            << QStringList{QStringLiteral("13800138000"), QStringLiteral("861391")} << 0;
+    QTest::newRow("nothing usable") << QStringList{QStringLiteral("--"), QStringLiteral("  ")}
+                                    << QStringList{} << 2;
 }
 
 void TestSmsQueue::queuesUsableLinesAndCountsTheRest()
@@ -131,7 +136,8 @@ void TestSmsQueue::personalisesFromTheCustomerOfTheTypedLine()
 {
     const QStringList lines{QStringLiteral("13800138000"), QStringLiteral("139 0000 1111"),
                             QStringLiteral("138-0013-8000"), QStringLiteral("13700000000")};
-    const SmsQueue::Outcome outcome = SmsQueue(m_db).enqueue(lines, QStringLiteral("尊敬的$姓名$$性别$，你好"));
+    const SmsQueue::Outcome outcome =
+            SmsQueue(m_db).enqueue(lines, QStringLiteral("尊敬的$姓名$$性别$，你好"));
     QCOMPARE(outcome.queued, 4);
     const QList<Row> stored = rows();
     QCOMPARE(stored[0].name, QStringLiteral("张三"));
@@ -219,7 +225,8 @@ void TestSmsQueue::personalise_data()
                            << QStringLiteral("李女士");
     QTest::newRow("other sex") << QStringLiteral("$姓名$$性别$") << QStringLiteral("赵") << QVariant(2)
                                << QStringLiteral("赵");
-    QTest::newRow("no customer") << QStringLiteral("$性别$好") << QString() << QVariant() << QStringLiteral("好");
+    QTest::newRow("no customer") << QStringLiteral("$性别$好") << QString() << QVariant()
+                                 << QStringLiteral("好");
     QTest::newRow("doubled title") << QStringLiteral("$性别$先生") << QString() << QVariant(0)
                                    << QStringLiteral("先生");
     QTest::newRow("miss and madam") << QStringLiteral("小姐$性别$") << QString() << QVariant(1)
@@ -241,8 +248,9 @@ void TestSmsQueue::summaryText_data()
     QTest::addColumn<int>("discarded");
     QTest::addColumn<QString>("text");
     QTest::newRow("all queued") << 3 << 0 << QStringLiteral("3 条成功加入发送列表!");
-    QTest::newRow("some dropped") << 1 << 2
-                                  << QStringLiteral("1 条成功加入发送列表!\r\r2 条被丢弃，原因:电话号码为空或者格式有误！");
+    QTest::newRow("some dropped")
+            << 1 << 2
+            << QStringLiteral("1 条成功加入发送列表!\r\r2 条被丢弃，原因:电话号码为空或者格式有误！");
 }
 
 void TestSmsQueue::summaryText()
@@ -258,7 +266,8 @@ void TestSmsQueue::validate_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no recipient") << QStringList{} << QStringLiteral("x") << QStringLiteral("请输入或选择电话号码！");
+    QTest::newRow("no recipient") << QStringList{} << QStringLiteral("x")
+                                  << QStringLiteral("请输入或选择电话号码！");
     QTest::newRow("blank content") << QStringList{QStringLiteral("1")} << QStringLiteral("  ")
                                    << QStringLiteral("请输入发送信息");
     QTest::newRow("fine") << QStringList{QStringLiteral("1")} << QStringLiteral("x") << QString();

@@ -68,6 +68,13 @@ void TestGatewayCommand::command_data()
         s.injectFault(QString(), GatewaySimulator::Fault::SoapFault, 1, u"维护中"_s);
     }) << 1 << QStringList{} << u"维护中"_s
                                 << oldDigest;
+    QTest::newRow("account set like the settings window")
+            << QStringList{u"account"_s, u"2"_s, u"tdemo"_s, u"other"_s,
+                           m_sim.baseUrl() + u"/interface/Service.asmx?WSDL"_s}
+            << none << 0 << QStringList{u"保存成功"_s} << QString() << PasswordDigest::of(u"other"_s);
+    QTest::newRow("account with an empty name")
+            << QStringList{u"account"_s, u"1"_s, QString(), u"pw"_s} << none << 1 << QStringList{}
+            << u"帐号不能为空"_s << oldDigest;
     QTest::newRow("bad gateway number")
             << QStringList{u"balance"_s, u"3"_s} << none << 2 << QStringList{} << u"usage"_s << oldDigest;
     QTest::newRow("missing arguments") << QStringList{u"password"_s, u"1"_s, u"old"_s} << none << 2

@@ -88,10 +88,10 @@ private:
     GatewaySimulator& sim() { return m_sim.simulator(); }
     QString smsWsdl() const { return m_sim.baseUrl() + u"/smsservice/Service.asmx?WSDL"_s; }
     QString teleWsdl() const { return m_sim.baseUrl() + u"/interface/Service.asmx?WSDL"_s; }
-    QList<GatewaySimulator::RecordedRequest> soapRequests() const
+    QList<GatewaySimulator::RecordedRequest> soapRequests()
     {
         QList<GatewaySimulator::RecordedRequest> list;
-        for (const auto& r : const_cast<SimulatorThread&>(m_sim).simulator().requests())
+        for (const auto& r : m_sim.simulator().requests())
             if (r.service != u"wsdl"_s)
                 list.append(r);
         return list;

@@ -267,7 +267,7 @@ void GatewaySimulator::reset()
     m_uploads.clear();
     m_uploadTypes = {u".doc"_s,  u".docx"_s, u".pdf"_s, u".txt"_s, u".tif"_s,
                      u".tiff"_s, u".jpg"_s,  u".bmp"_s, u".xls"_s};
-    m_sent = {};
+    m_sent.clear();
     m_smsPrice = 10;
     m_telePrice = 10;
     m_hangupAfterPolls = 3;
@@ -342,12 +342,19 @@ QJsonObject GatewaySimulator::stateLocked() const
                                     {u"fees"_s, it->fees},
                                     {u"recordings"_s, it->recordings}});
     }
+    QJsonArray sent;
+    for (const Sent& m : m_sent)
+        sent.append(QJsonObject{{u"service"_s, m.service},
+                                {u"user"_s, m.user},
+                                {u"phone"_s, m.phone},
+                                {u"content"_s, m.content},
+                                {u"starttime"_s, m.starttime}});
     return {{u"accounts"_s, accounts},
             {u"smsPrice"_s, m_smsPrice},
             {u"telePrice"_s, m_telePrice},
             {u"hangupAfterPolls"_s, m_hangupAfterPolls},
             {u"uploadTypes"_s, QJsonArray::fromStringList(m_uploadTypes)},
-            {u"sent"_s, m_sent}};
+            {u"sent"_s, sent}};
 }
 
 void GatewaySimulator::addAccount(const QString& service, const QString& user, const QString& password,
@@ -466,13 +473,13 @@ std::optional<GatewaySimulator::Fault> GatewaySimulator::faultFromName(const QSt
 
 std::optional<GatewaySimulator::Fault> GatewaySimulator::takeFault(const QString& operation, QString* text)
 {
+    if (m_faults.isEmpty())
+        return std::nullopt;
     // A fault for every operation leaves the descriptions alone.
-    const QStringList keys =
-            operation == u"WSDL"_s ? QStringList{operation} : QStringList{operation, QString()};
-    for (const QString& k : keys) {
-        auto it = m_faults.find(k);
-        if (it == m_faults.end())
-            continue;
+    auto it = m_faults.find(operation);
+    if (it == m_faults.end() && operation != u"WSDL"_s)
+        it = m_faults.find(QString());
+    if (it != m_faults.end()) {
         const FaultPlan plan = *it;
         if (plan.remaining > 0 && --it->remaining == 0)
             m_faults.erase(it);
@@ -489,7 +496,8 @@ int GatewaySimulator::delayFor(const QString& operation) const
 
 bool GatewaySimulator::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    const QString path = request.url().path();
+    const QUrl url = request.url();
+    const QString path = url.path();
     if (path == u"/ping"_s) {
         // The cheapest answer the server can give: the yardstick of the benchmark.
         reply(request, socket, "ok", "text/plain");
@@ -502,7 +510,7 @@ bool GatewaySimulator::handleRequest(const QHttpServerRequest& request, QTcpSock
     const QString service = serviceForPath(path);
     if (service.isEmpty())
         return false;
-    const QStringList queryKeys = request.url().query().split(u'&');
+    const QStringList queryKeys = url.query().split(u'&');
     const bool wantsWsdl = std::any_of(queryKeys.cbegin(), queryKeys.cend(), [](const QString& item) {
         return item.section(u'=', 0, 0).compare(u"wsdl"_s, Qt::CaseInsensitive) == 0;
     });
@@ -603,7 +611,8 @@ void GatewaySimulator::handleSoap(const QHttpServerRequest& request, QTcpSocket*
     int delay = 0;
     {
         QMutexLocker lock(&m_mutex);
-        m_requests.append(record);
+        m_requests.append(std::move(record));
+        const QVariantMap& params = m_requests.constLast().params;
         if (m_rawReplies.contains(operationName))
             raw = m_rawReplies.take(operationName);
         else if (!problem) {
@@ -615,8 +624,8 @@ void GatewaySimulator::handleSoap(const QHttpServerRequest& request, QTcpSocket*
             else if (!fault && m_forced.contains(operation->name))
                 result = forcedValue(contract, operation->resultType, m_forced.value(operation->name));
             else if (!fault)
-                result = serviceKey == u"sms"_s ? runSms(operation->name, record.params)
-                                                : runTele(operation->name, record.params);
+                result = serviceKey == u"sms"_s ? runSms(operation->name, params)
+                                                : runTele(operation->name, params);
         }
     }
     if (delay > 0)
@@ -714,11 +723,8 @@ QVariant GatewaySimulator::runSms(const QString& operation, const QVariantMap& p
             return 3;
         account->balance -= cost;
         for (const QString& phone : phones)
-            m_sent.append(QJsonObject{{u"service"_s, u"sms"_s},
-                                      {u"user"_s, p.value(u"UserName"_s).toString()},
-                                      {u"phone"_s, phone},
-                                      {u"content"_s, content},
-                                      {u"starttime"_s, p.value(u"Starttime"_s).toString()}});
+            m_sent.append({u"sms"_s, p.value(u"UserName"_s).toString(), phone, content,
+                           p.value(u"Starttime"_s).toString()});
         return 0;
     }
     if (operation == u"GetBalance"_s)
@@ -788,11 +794,7 @@ QVariant GatewaySimulator::runTele(const QString& operation, const QVariantMap& 
             addFee(*account, text(u"Callingid"_s), phone, flag, m_telePrice);
         if (operation == u"SmsSend"_s)
             for (const QString& phone : phones)
-                m_sent.append(QJsonObject{{u"service"_s, u"tele"_s},
-                                          {u"user"_s, user},
-                                          {u"phone"_s, phone},
-                                          {u"content"_s, text(u"arrContent"_s)},
-                                          {u"starttime"_s, text(u"Starttime"_s)}});
+                m_sent.append({u"tele"_s, user, phone, text(u"arrContent"_s), text(u"Starttime"_s)});
         return sendResult(0, id);
     }
     if (operation == u"clientLogSearch"_s || operation == u"clientMsgidSearch"_s) {
@@ -986,7 +988,14 @@ void GatewaySimulator::handleControl(const QHttpServerRequest& request, QTcpSock
             return bad(u"no such sms account"_s);
         ok();
     } else if (path == u"force"_s && method == Method::Post) {
-        forceResult(in.value(u"operation"_s).toString(), in.value(u"result"_s).toVariant());
+        // JSON null clears; JSON numbers arrive as doubles.
+        const QJsonValue result = in.value(u"result"_s);
+        QVariant forced;
+        if (result.isDouble())
+            forced = result.toInt();
+        else if (!result.isNull() && !result.isUndefined())
+            forced = result.toVariant();
+        forceResult(in.value(u"operation"_s).toString(), forced);
         ok();
     } else if (path == u"delay"_s && method == Method::Post) {
         setDelay(in.value(u"operation"_s).toString(), in.value(u"ms"_s).toInt());

@@ -55,7 +55,7 @@ public:
     // Returns the port, 0 on failure. Call on the thread that runs the simulator.
     quint16 start(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
 
-    // Replaces the whole state; see README-style description in the control API help.
+    // Replaces the whole state: the form of the --state file (velmora-gateway-sim --help).
     bool loadState(const QJsonObject& state, QString* error);
     QJsonObject state() const;
     // Back to an empty state without accounts, faults, delays or record.
@@ -147,7 +147,15 @@ private:
     QMap<QString, Task> m_tasks;
     QMap<QString, qint64> m_uploads; // reference -> size
     QStringList m_uploadTypes;
-    QJsonArray m_sent;
+    struct Sent
+    {
+        QString service;
+        QString user;
+        QString phone;
+        QString content;
+        QString starttime;
+    };
+    QList<Sent> m_sent;
     int m_smsPrice = 10;
     int m_telePrice = 10;
     int m_hangupAfterPolls = 3;

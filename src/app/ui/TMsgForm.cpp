@@ -52,8 +52,10 @@ constexpr int frameWidth = 1;
 } // namespace
 
 TMsgForm::TMsgForm()
+    // A tool-tip window, as Qt's own balloon tip is: no window manager decoration,
+    // above other windows, and never activated, on every platform.
     : QWidget(nullptr,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
     , m_lblMsg(new QLabel(this))
     , m_lblIcon(new QLabel(this))
     , m_imgError(pictureLabel(this, QStyle::SP_MessageBoxCritical))

@@ -24,9 +24,10 @@ QPointer<TFrmGateway>& monitorPointer()
 
 TFrmGateway* showMonitor(TMainForm& mainForm)
 {
-    return qobject_cast<TFrmGateway*>(mainForm.showChildWindow(QStringLiteral("FrmGateway"), [](QWidget* parent) {
-        return new TFrmGateway(ProgramHome::path(), PhoneConnections::instance(), parent);
-    }));
+    return qobject_cast<TFrmGateway*>(
+            mainForm.showChildWindow(QStringLiteral("FrmGateway"), [](QWidget* parent) {
+                return new TFrmGateway(ProgramHome::path(), PhoneConnections::instance(), parent);
+            }));
 }
 
 } // namespace

@@ -20,8 +20,10 @@ TFrmGateway::TFrmGateway(const QString& homePath, PhoneConnections& phones, QWid
     : QWidget(parent)
     , m_phones(phones)
     , m_engine(std::make_unique<SmsEngine>(homePath, phones))
-    , m_outgoingSort(std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::Outgoing))
-    , m_incomingSort(std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::Incoming))
+    , m_outgoingSort(
+              std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::Outgoing))
+    , m_incomingSort(
+              std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::Incoming))
     , m_logSort(std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::GatewayLog))
     , m_pages(new QTabWidget(this))
     , m_outgoingGroup(new QGroupBox(QStringLiteral("短信发送日志")))
@@ -65,7 +67,8 @@ TFrmGateway::TFrmGateway(const QString& homePath, PhoneConnections& phones, QWid
     QString error;
     m_started = m_engine->start(&error);
     if (!m_started)
-        SkinMessage1().error(this, QStringLiteral("系统提示："), QStringLiteral("短信引擎无法启动：") + error);
+        SkinMessage1().error(this, QStringLiteral("系统提示："),
+                             QStringLiteral("短信引擎无法启动：") + error);
     refreshCounters();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <memory>
 
 class MonitorListSort;
@@ -40,7 +39,8 @@ public:
     void refreshCounters();
 
 private:
-    QTableView* makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort, int hiddenColumn);
+    QTableView* makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
+                         int hiddenColumn);
 
     PhoneConnections& m_phones;
     std::unique_ptr<SmsEngine> m_engine;

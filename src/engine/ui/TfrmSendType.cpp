@@ -14,7 +14,8 @@ TfrmSendType::TfrmSendType(int currentMethod, QWidget* parent)
     setWindowTitle(QStringLiteral("设置短信发送方式"));
     auto* group = new QGroupBox(QStringLiteral("选择短信发送方式"));
     auto* groupLayout = new QVBoxLayout(group);
-    const QString captions[] = {QStringLiteral("   手机发送"), QStringLiteral("   网络短信一（需要开通帐号）"),
+    const QString captions[] = {QStringLiteral("   手机发送"),
+                                QStringLiteral("   网络短信一（需要开通帐号）"),
                                 QStringLiteral("   网络短信二 （需要开通帐号）")};
     for (int method = 0; method < 3; ++method) {
         auto* item = new QRadioButton(captions[method]);

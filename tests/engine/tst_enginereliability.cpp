@@ -1,0 +1,193 @@
+#include "EngineTestDatabase.h"
+#include "SimulatorThread.h"
+#include "db/MonitorUpgrade.h"
+#include "db/SysParams.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+#include <csignal>
+
+// The headless engine (velmora-cli engine) as a separate process against the gateway
+// simulator: killed in the middle of a pass it loses nothing and marks nothing sent
+// that was not; stopped with SIGTERM it finishes the SMS in hand.
+class TestEngineReliability : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void killedMidPassLosesNothing();
+    void terminateFinishesTheSmsInHand();
+    void onceSendsReceivesAndPrintsCounters();
+    void refusesBadArguments_data();
+    void refusesBadArguments();
+
+private:
+    QString cli() const
+    {
+        return qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/bin/velmora-cli");
+    }
+    void queueRows(int count)
+    {
+        QSqlDatabase db = m_db->db();
+        db.transaction();
+        for (int i = 0; i < count; ++i)
+            m_db->queue(QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')),
+                        QStringLiteral("第%1条").arg(i));
+        db.commit();
+    }
+    // Numbers the simulator was asked to send to, with how often.
+    QHash<QString, int> sentBySimulator()
+    {
+        QHash<QString, int> sent;
+        for (const auto& r : m_sim.simulator().requests())
+            if (r.operation == QLatin1String("SmsSend"))
+                for (const QString& n : r.params.value(QStringLiteral("ToPhoneList")).toStringList())
+                    ++sent[n];
+        return sent;
+    }
+    QHash<QString, QString> statusByNumber() const
+    {
+        QHash<QString, QString> result;
+        QSqlQuery q(m_db->db());
+        q.exec(QStringLiteral("select PhoneNumber, Status from SmsRecordTable"));
+        while (q.next())
+            result.insert(q.value(0).toString(), q.value(1).toString());
+        return result;
+    }
+    void startEngine(QProcess& process, const QStringList& extra = {})
+    {
+        process.setProgram(cli());
+        process.setArguments(
+                QStringList{QStringLiteral("engine"), QStringLiteral("--method"), QStringLiteral("1")}
+                + extra);
+        process.start();
+        QVERIFY(process.waitForStarted());
+    }
+
+    SimulatorThread m_sim;
+    std::unique_ptr<EngineTestDatabase> m_db;
+};
+
+void TestEngineReliability::initTestCase()
+{
+    QVERIFY(QFile::exists(cli()));
+    QVERIFY(m_sim.start() != 0);
+}
+
+void TestEngineReliability::init()
+{
+    m_sim.simulator().reset();
+    m_sim.simulator().addAccount(QStringLiteral("sms"), QStringLiteral("shop"), QStringLiteral("pw"),
+                                 10000000);
+    m_db = std::make_unique<EngineTestDatabase>();
+    const QSqlDatabase db = m_db->db();
+    QString error;
+    QVERIFY2(MonitorUpgrade::run(db, m_sim.baseUrl(), &error), qPrintable(error));
+    SysParams::setValue(db, SysParams::SmsServiceAddress,
+                        m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL"));
+    SysParams::setValue(db, SysParams::SmsServiceUser, QStringLiteral("shop"));
+    SysParams::setValue(db, SysParams::SmsServicePassword,
+                        m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
+}
+
+void TestEngineReliability::cleanup()
+{
+    m_db.reset();
+}
+
+void TestEngineReliability::killedMidPassLosesNothing()
+{
+    const int rows = 40;
+    queueRows(rows);
+    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 60);
+    QProcess engine;
+    startEngine(engine);
+    QTRY_VERIFY_WITH_TIMEOUT(m_db->count(QStringLiteral("Status = '发送成功'")) >= 5, 20000);
+    ::kill(pid_t(engine.processId()), SIGKILL);
+    QVERIFY(engine.waitForFinished(5000));
+
+    const QHash<QString, int> sent = sentBySimulator();
+    const QHash<QString, QString> status = statusByNumber();
+    QCOMPARE(status.size(), rows);
+    int sentButQueued = 0;
+    for (auto it = status.cbegin(); it != status.cend(); ++it) {
+        if (it.value() == QStringLiteral("发送成功"))
+            QVERIFY2(sent.value(it.key()) == 1, qPrintable(it.key()));
+        else if (sent.contains(it.key()))
+            ++sentButQueued;
+        QVERIFY(it.value() == QStringLiteral("发送成功") || it.value() == QStringLiteral("尚未发送"));
+    }
+    QVERIFY(sentButQueued <= 1);
+
+    // A new run sends the rest; at most the SMS that was in flight goes twice.
+    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 0);
+    QProcess again;
+    startEngine(again, {QStringLiteral("--once")});
+    QVERIFY(again.waitForFinished(60000));
+    QCOMPARE(m_db->count(QStringLiteral("Status = '发送成功'")), rows);
+    int twice = 0;
+    for (int n : sentBySimulator())
+        twice += n > 1;
+    QVERIFY(twice <= 1);
+}
+
+void TestEngineReliability::terminateFinishesTheSmsInHand()
+{
+    queueRows(20);
+    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 300);
+    QProcess engine;
+    startEngine(engine);
+    QTRY_VERIFY_WITH_TIMEOUT(m_db->count(QStringLiteral("Status = '发送成功'")) >= 2, 20000);
+    ::kill(pid_t(engine.processId()), SIGTERM);
+    QVERIFY(engine.waitForFinished(10000));
+    QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(engine.exitCode(), 0);
+    const QString output = QString::fromUtf8(engine.readAllStandardOutput());
+    const int done = m_db->count(QStringLiteral("Status = '发送成功'"));
+    QVERIFY2(output.contains(QStringLiteral("sent: %1\n").arg(done)), qPrintable(output));
+    // Everything the gateway got is recorded as sent, and not everything was sent.
+    QCOMPARE(sentBySimulator().size(), done);
+    QVERIFY(done < 20);
+}
+
+void TestEngineReliability::onceSendsReceivesAndPrintsCounters()
+{
+    queueRows(3);
+    m_db->queue(QStringLiteral("12"), QStringLiteral("too short"));
+    m_sim.simulator().queueIncoming(QStringLiteral("shop"), QStringLiteral("13800138000"),
+                                    QStringLiteral("收到"), QStringLiteral("2024-03-05 08:00:00"));
+    QProcess engine;
+    startEngine(engine, {QStringLiteral("--once")});
+    QVERIFY(engine.waitForFinished(60000));
+    QCOMPARE(engine.exitCode(), 0);
+    const QString output = QString::fromUtf8(engine.readAllStandardOutput());
+    QVERIFY2(output.contains(QStringLiteral("sent: 3\n")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("failed: 1\n")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("received: 1\n")), qPrintable(output));
+    QCOMPARE(m_db->count(QStringLiteral("Status = '接收'")), 1);
+}
+
+void TestEngineReliability::refusesBadArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no method") << QStringList{QStringLiteral("engine")};
+    QTest::newRow("method 2") << QStringList{QStringLiteral("engine"), QStringLiteral("--method"),
+                                             QStringLiteral("2")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("engine"), QStringLiteral("--fast")};
+}
+
+void TestEngineReliability::refusesBadArguments()
+{
+    QFETCH(QStringList, args);
+    QProcess engine;
+    engine.start(cli(), args);
+    QVERIFY(engine.waitForFinished(10000));
+    QCOMPARE(engine.exitCode(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestEngineReliability)
+#include "tst_enginereliability.moc"
