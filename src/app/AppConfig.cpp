@@ -3,10 +3,8 @@
 #include "util/IniFile.h"
 #include "util/Scramble.h"
 #include "util/ScrambleKeys.h"
-#include "util/TextCodec.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <algorithm>
 #include <climits>
 
@@ -62,24 +60,6 @@ const AppConfig::KeySpec& AppConfig::spec(Key key)
 QString AppConfig::compiledFileVersion()
 {
     return QStringLiteral(VELMORA_VERSION);
-}
-
-bool AppConfig::canUpdateConfFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    for (const char c : bytes) {
-        const auto byte = static_cast<uchar>(c);
-        if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n')
-            return false;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    utf8.decode(bytes);
-    return !utf8.hasError() || TextCodec::fromGbk(bytes).has_value();
 }
 
 AppConfig& AppConfig::current()

@@ -54,10 +54,6 @@ public:
     // The version compiled into the program; stands for the executable's FileVersion.
     static QString compiledFileVersion();
 
-    // Whether conf.ini at path may be written through IniFile without losing what it
-    // holds: true for a missing file or text (UTF-8 or GBK); false for a file that is
-    // not text at all, whose bytes a rewrite would not keep.
-    static bool canUpdateConfFile(const QString& path);
 
     // The one configuration of the running program.
     static AppConfig& current();

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -33,19 +34,39 @@ IniFile::IniFile(QString path)
 void IniFile::reload()
 {
     m_lines.clear();
+    m_encoding = Encoding::Utf8;
+    m_newline = QStringLiteral("\r\n");
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString content = TextCodec::decodeLocalText(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (!bytes.contains("\r\n") && bytes.contains('\n'))
+        m_newline = QStringLiteral("\n");
+    QString content;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    content = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        if (const auto gbk = TextCodec::fromGbk(bytes)) {
+            m_encoding = Encoding::Gbk;
+            content = *gbk;
+        } else {
+            m_encoding = Encoding::Bytes;
+            content = QString::fromLatin1(bytes);
+        }
+    }
     QString current;
     const QStringList rawLines = content.split(u'\n');
     for (int i = 0; i < rawLines.size(); ++i) {
         QString raw = rawLines.at(i);
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
-        if (i == rawLines.size() - 1 && raw.isEmpty())
+        const bool last = i == rawLines.size() - 1;
+        if (last && raw.isEmpty())
             break;
-        Line line{raw, {}, {}, {}};
+        QString ending = last ? QString() : QStringLiteral("\n");
+        if (raw.endsWith(u'\r')) {
+            raw.chop(1);
+            ending.prepend(u'\r');
+        }
+        Line line{raw, {}, {}, {}, ending};
         const QString trimmed = raw.trimmed();
         if (isSectionHeader(trimmed)) {
             current = sectionOf(trimmed).toLower();
@@ -147,7 +168,7 @@ QStringList IniFile::keys(const QString& section) const
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     const QVector<Line> before = m_lines;
-    const QString text = key + u'=' + value;
+    const QString text = storedForm(key + u'=' + value);
     const int existing = findKey(section, key);
     if (existing >= 0) {
         m_lines[existing].text = text;
@@ -156,8 +177,8 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         int header = findSectionHeader(section);
         if (header < 0) {
             if (!m_lines.isEmpty() && !m_lines.constLast().text.trimmed().isEmpty())
-                m_lines.push_back(Line{QString(), m_lines.constLast().section, {}, {}});
-            m_lines.push_back(Line{u'[' + section + u']', section.toLower(), {}, {}});
+                m_lines.push_back(Line{QString(), m_lines.constLast().section, {}, {}, m_newline});
+            m_lines.push_back(Line{storedForm(u'[' + section + u']'), section.toLower(), {}, {}, m_newline});
             header = m_lines.size() - 1;
         }
         // Insert after the last key of the section, before any blank lines that
@@ -169,7 +190,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
             if (!m_lines.at(i).text.trimmed().isEmpty())
                 insertAt = i + 1;
         }
-        m_lines.insert(insertAt, Line{text, section.toLower(), key.toLower(), value});
+        m_lines.insert(insertAt, Line{text, section.toLower(), key.toLower(), value, m_newline});
     }
     if (save())
         return true;
@@ -222,8 +243,28 @@ bool IniFile::save()
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QString content;
-    for (const Line& line : std::as_const(m_lines))
-        content += line.text + QStringLiteral("\r\n");
-    file.write(content.toUtf8());
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines.at(i);
+        // Only the file's last line may end without a terminator.
+        const bool needsEnding = line.ending.isEmpty() && i + 1 < m_lines.size();
+        content += line.text + (needsEnding ? m_newline : line.ending);
+    }
+    switch (m_encoding) {
+    case Encoding::Utf8:
+        file.write(content.toUtf8());
+        break;
+    case Encoding::Gbk:
+        file.write(TextCodec::toGbk(content));
+        break;
+    case Encoding::Bytes:
+        file.write(content.toLatin1());
+        break;
+    }
     return file.commit();
+}
+
+QString IniFile::storedForm(const QString& text) const
+{
+    // In a file kept byte for byte, a new line is stored as its UTF-8 bytes.
+    return m_encoding == Encoding::Bytes ? QString::fromLatin1(text.toUtf8()) : text;
 }

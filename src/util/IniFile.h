@@ -43,12 +43,20 @@ private:
         QString section; // lower-cased section this line belongs to
         QString key;     // lower-cased key, empty for non key=value lines
         QString value;
+        QString ending; // the line's own terminator, kept so untouched lines stay byte for byte
     };
 
+    // How the file was stored, so that a rewrite keeps it: UTF-8, the GBK of files
+    // written on Windows, or, for a file that is neither, its bytes one to one.
+    enum class Encoding { Utf8, Gbk, Bytes };
+
+    QString storedForm(const QString& text) const;
     int findKey(const QString& section, const QString& key) const;
     int findSectionHeader(const QString& section) const;
     bool save();
 
     QString m_path;
     QVector<Line> m_lines;
+    Encoding m_encoding = Encoding::Utf8;
+    QString m_newline;
 };

@@ -1,7 +1,5 @@
 #include "TextCodec.h"
 
-#include <QStringDecoder>
-
 #include <cerrno>
 #include <iconv.h>
 
@@ -81,15 +79,6 @@ std::optional<QString> fromGbk(const QByteArray& bytes)
     if (!utf16)
         return std::nullopt;
     return QString(reinterpret_cast<const QChar*>(utf16->constData()), utf16->size() / 2);
-}
-
-QString decodeLocalText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return fromGbk(bytes).value_or(text);
 }
 
 } // namespace TextCodec

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 
 // Conversions to and from GBK, the code page of the program's stored data, done by
@@ -13,7 +12,5 @@ namespace TextCodec {
 QByteArray toGbk(const QString& text);
 // Empty when the bytes are not valid GBK.
 std::optional<QString> fromGbk(const QByteArray& bytes);
-// Text files written by this program are UTF-8; older ones are GBK. Valid UTF-8 wins.
-QString decodeLocalText(const QByteArray& bytes);
 
 } // namespace TextCodec

@@ -21,8 +21,6 @@ private Q_SLOTS:
     void productValueWithoutHexSeedFallsBackAlone();
     void garbageFileYieldsDefaultsAndStaysUntouched();
     void unreadableFileYieldsDefaults();
-    void onlyTextFilesAreRewritten_data();
-    void onlyTextFilesAreRewritten();
 
 private:
     static QVariant read(const AppConfig& config, const QString& key);
@@ -231,27 +229,6 @@ void TestAppConfig::unreadableFileYieldsDefaults()
     config.load(IniFile(home.filePath(QStringLiteral("conf.ini"))));
     QCOMPARE(config.productName(), QStringLiteral("Orlinde"));
     QCOMPARE(config.pwflag(), 1);
-}
-
-void TestAppConfig::onlyTextFilesAreRewritten_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("rewritable");
-    QTest::newRow("UTF-8 text") << QByteArray("[other]\r\nLoginUser=\xe5\xbc\xa0\xe4\xb8\x89\r\n") << true;
-    QTest::newRow("GBK text of the Windows program")
-            << QByteArray("[other]\r\nLoginUser=\xd5\xc5\xc8\xfd\r\n") << true;
-    QTest::newRow("binary with NUL bytes") << QByteArray("[other]\0\x01\x02SkinIndex=1", 21) << false;
-}
-
-void TestAppConfig::onlyTextFilesAreRewritten()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(bool, rewritable);
-    TestHome home;
-    const QString path = home.filePath(QStringLiteral("conf.ini"));
-    QVERIFY(AppConfig::canUpdateConfFile(path));
-    home.writeFile(QStringLiteral("conf.ini"), content);
-    QCOMPARE(AppConfig::canUpdateConfFile(path), rewritable);
 }
 
 QTEST_GUILESS_MAIN(TestAppConfig)

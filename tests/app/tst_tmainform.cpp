@@ -284,8 +284,10 @@ void TestTMainForm::garbageConfFileKeepsItsBytes()
         QVERIFY(s.form->FormCreate());
         QCOMPARE(s.config.productName(), QStringLiteral("Orlinde"));
     }
-    // A file that is not text cannot be rewritten without losing bytes: it stays as it was.
-    QCOMPARE(contents(m_home->filePath(QStringLiteral("conf.ini"))), garbage);
+    // Only the key the program writes is added; every byte that was there stays.
+    const QByteArray after = contents(m_home->filePath(QStringLiteral("conf.ini")));
+    QVERIFY(after.startsWith(garbage));
+    QVERIFY(after.mid(garbage.size()).contains("SkinIndex=0"));
 }
 
 void TestTMainForm::badDatabaseFileReportsAndGoesOn()

@@ -112,10 +112,7 @@ TMainForm::~TMainForm()
 {
     IniFile& conf = m_dm.conf();
     const int skin = m_dm.config().skinIndex();
-    // A conf.ini that already holds the value, or that is not text at all, is left
-    // untouched byte for byte.
-    if (!AppConfig::canUpdateConfFile(conf.path()))
-        return;
+    // A conf.ini that already holds the value is left untouched.
     if (!conf.valueExists(QStringLiteral("other"), QStringLiteral("SkinIndex"))
         || conf.readString(QStringLiteral("other"), QStringLiteral("SkinIndex")) != QString::number(skin))
         conf.writeInteger(QStringLiteral("other"), QStringLiteral("SkinIndex"), skin);

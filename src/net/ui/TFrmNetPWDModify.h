@@ -18,6 +18,7 @@ class TFrmNetPWDModify : public QDialog
 public:
     TFrmNetPWDModify(int gateway, const QSqlDatabase& db, QWidget* parent = nullptr);
 
+    int gateway() const { return m_change.gateway(); }
     QLineEdit* edtOldPwd() const { return m_old; }
     QLineEdit* edtNewPwd() const { return m_new; }
     QLineEdit* edtNewAffirmPwd() const { return m_confirm; }

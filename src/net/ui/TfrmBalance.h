@@ -14,6 +14,7 @@ class TfrmBalance : public QDialog
 public:
     explicit TfrmBalance(int gateway, QWidget* parent = nullptr);
 
+    int gateway() const { return m_gateway; }
     QLabel* lbBalance() const { return m_lbBalance; }
     QPushButton* queryButton() const { return m_query; }
     bool busy() const { return m_busy; }

@@ -17,6 +17,7 @@ class TfrmNetCfg2 : public QDialog
 public:
     TfrmNetCfg2(int gateway, const QSqlDatabase& db, QWidget* parent = nullptr);
 
+    int gateway() const { return m_form.gateway(); }
     PropertyGrid* grid() const { return m_grid; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
