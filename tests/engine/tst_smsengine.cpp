@@ -114,6 +114,8 @@ void TestSmsEngine::startsWithTheGatewayAndSendsQueuedRows()
 void TestSmsEngine::switchesToThePhoneAndBack()
 {
     DummyPhoneFolder phone;
+    phone.putInbox(1, QStringLiteral("+8613912345678"), QStringLiteral("在吗"), QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    m_settings->setReceive(1, true);
     m_settings->setSend(1, true);
     m_settings->setPort(1, phone.path());
     m_settings->setConnection(1, QStringLiteral("none"));
@@ -132,6 +134,11 @@ void TestSmsEngine::switchesToThePhoneAndBack()
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 15000);
     QCOMPARE(m_db->value(id, QStringLiteral("CommName")).toString(), phone.path());
     QCOMPARE(smsSends(), 0);
+    // The phone said a message was waiting: it is stored, listed and gone from the phone.
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->incomingList().rows().size(), 1, 10000);
+    QCOMPARE(m_engine->incomingList().rows().first().number, QStringLiteral("13912345678"));
+    QCOMPARE(m_db->count(QStringLiteral("Status = '接收'")), 1);
+    QTRY_VERIFY(phone.inboxFiles().isEmpty());
 
     // Back to the gateway: the phone's connection ends and rows go through the gateway.
     m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 100000);
