@@ -80,13 +80,6 @@ int main(int argc, char* argv[])
             sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
     gateway.balance(); // fetches the description once, as the pass's balance check does
 
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < count; ++i)
-        gateway.send(QString(), QStringLiteral("尊敬的客户，您好！本周六店庆，全场八折。"),
-                     QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')));
-    const double rawRate = count / (timer.nsecsElapsed() / 1e9);
-
     QTemporaryDir home;
     QString error;
     QSqlDatabase db = ProgramDatabase::open(home.path(), QStringLiteral("bench"), &error);
@@ -98,6 +91,15 @@ int main(int argc, char* argv[])
     for (int i = 0; i < count; ++i)
         numbers << QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'));
     SmsQueue(db).enqueue(numbers, QStringLiteral("尊敬的客户，您好！本周六店庆，全场八折。"));
+
+    // The raw rate is taken after the database is built, so both runs see the process
+    // in the same state (building the database alone slows the next HTTP calls).
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i)
+        gateway.send(QString(), QStringLiteral("尊敬的客户，您好！本周六店庆，全场八折。"),
+                     QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')));
+    const double rawRate = count / (timer.nsecsElapsed() / 1e9);
 
     // The simulator keeps a record of every request; both runs start from an empty one.
     sim.simulator().reset();

@@ -1,5 +1,6 @@
 #include "AppConfig.h"
 
+#include "db/MonitorUpgrade.h"
 #include "util/IniFile.h"
 #include "util/Scramble.h"
 #include "util/ScrambleKeys.h"
@@ -45,7 +46,7 @@ const QVector<AppConfig::KeySpec>& AppConfig::keys()
             {Key::RememberedPassword, text("other"), text("pw"), Kind::Text, scrambledEmptyPassword()},
             {Key::MinPhoneLen, text("SMS"), text("MinPhoneLen"), Kind::Integer, 5, 4, 11},
             {Key::NetworkDefaultHost, text("network"), text("defaultHost"), Kind::Text,
-             text("http://sms.velmora.cn")},
+             MonitorUpgrade::builtInHost()},
             {Key::NetworkTimeout, text("network"), text("timeout"), Kind::Integer, 30, 1, 600},
     };
     return table;

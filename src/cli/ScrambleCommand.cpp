@@ -1,8 +1,7 @@
 #include "CliCommand.h"
+#include "KeyedTextArguments.h"
 #include "util/Scramble.h"
-#include "util/ScrambleKeys.h"
-
-#include <QCommandLineParser>
+#include "util/TextCodec.h"
 
 namespace {
 
@@ -16,18 +15,15 @@ public:
     }
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {
-        QCommandLineParser parser;
-        const QCommandLineOption keyOption(QStringLiteral("key"), QString(), QStringLiteral("name"));
-        parser.addOption(keyOption);
-        const bool parsed = parser.parse(QStringList{name()} + args);
-        const auto key = ScrambleKeys::named(parser.value(keyOption));
-        if (!parsed || parser.positionalArguments().size() != 1 || !key) {
-            if (!parsed)
-                err << "velmora-cli scramble: " << parser.errorText() << '\n';
-            err << "usage: velmora-cli scramble TEXT --key product|login\n";
+        const auto arguments = KeyedTextArguments::parse(name(), args, err);
+        if (!arguments)
             return 2;
+        // conf.ini keeps values as GBK bytes; a character GBK lacks would come back as "?".
+        if (!TextCodec::isGbkText(arguments->text)) {
+            err << "velmora-cli scramble: the text holds characters that the GBK code page cannot store\n";
+            return 1;
         }
-        out << ScrambleText(parser.positionalArguments().constFirst(), *key) << '\n';
+        out << ScrambleText(arguments->text, arguments->key) << '\n';
         return 0;
     }
 };

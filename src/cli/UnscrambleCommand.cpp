@@ -1,8 +1,6 @@
 #include "CliCommand.h"
+#include "KeyedTextArguments.h"
 #include "util/Scramble.h"
-#include "util/ScrambleKeys.h"
-
-#include <QCommandLineParser>
 
 namespace {
 
@@ -17,20 +15,12 @@ public:
     }
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {
-        QCommandLineParser parser;
-        const QCommandLineOption keyOption(QStringLiteral("key"), QString(), QStringLiteral("name"));
-        parser.addOption(keyOption);
-        const bool parsed = parser.parse(QStringList{name()} + args);
-        const auto key = ScrambleKeys::named(parser.value(keyOption));
-        if (!parsed || parser.positionalArguments().size() != 1 || !key) {
-            if (!parsed)
-                err << "velmora-cli unscramble: " << parser.errorText() << '\n';
-            err << "usage: velmora-cli unscramble TEXT --key product|login\n";
+        const auto arguments = KeyedTextArguments::parse(name(), args, err);
+        if (!arguments)
             return 2;
-        }
-        const QString scrambled = parser.positionalArguments().constFirst();
+        const QString& scrambled = arguments->text;
         try {
-            out << UnscrambleText(scrambled, *key) << '\n';
+            out << UnscrambleText(scrambled, arguments->key) << '\n';
         } catch (const ScrambleConversionError&) {
             err << "velmora-cli unscramble: \"" << scrambled
                 << "\" is not a scrambled value: its seed is not hexadecimal\n";

@@ -1,6 +1,7 @@
 #include "CustomerFields.h"
 
 #include "SysParams.h"
+#include "Transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -123,24 +124,27 @@ bool CustomerFields::insert(const QSqlDatabase& db, const CustomerField& field, 
 
 bool CustomerFields::replaceAll(const QSqlDatabase& db, const QList<CustomerField>& fields, QString* error)
 {
-    QSqlDatabase conn = db;
-    if (!conn.transaction()) {
+    Transaction transaction(db);
+    if (!transaction.isActive()) {
         if (error)
-            *error = conn.lastError().text();
+            *error = transaction.error();
         return false;
     }
-    QSqlQuery q(conn);
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("delete from sys_params where param_type_id=:t"));
     q.bindValue(QStringLiteral(":t"), int(SysParams::CustomerFields));
-    bool ok = q.exec();
-    if (!ok)
+    if (!q.exec()) {
         setError(error, q);
-    for (int i = 0; ok && i < fields.size(); ++i)
-        ok = insert(conn, fields.at(i), error);
-    if (ok && conn.commit())
-        return true;
-    if (ok && error)
-        *error = conn.lastError().text();
-    conn.rollback();
-    return false;
+        return false;
+    }
+    for (const CustomerField& field : fields) {
+        if (!insert(db, field, error))
+            return false;
+    }
+    if (!transaction.commit()) {
+        if (error)
+            *error = transaction.error();
+        return false;
+    }
+    return true;
 }

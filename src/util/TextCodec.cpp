@@ -81,4 +81,10 @@ std::optional<QString> fromGbk(const QByteArray& bytes)
     return QString(reinterpret_cast<const QChar*>(utf16->constData()), utf16->size() / 2);
 }
 
+bool isGbkText(const QString& text)
+{
+    const std::optional<QString> back = fromGbk(toGbk(text));
+    return back && *back == text;
+}
+
 } // namespace TextCodec

@@ -12,5 +12,7 @@ namespace TextCodec {
 QByteArray toGbk(const QString& text);
 // Empty when the bytes are not valid GBK.
 std::optional<QString> fromGbk(const QByteArray& bytes);
+// Whether GBK holds every character of the text, so that toGbk loses nothing.
+bool isGbkText(const QString& text);
 
 } // namespace TextCodec

@@ -73,12 +73,13 @@ QVariant EngineTestDatabase::value(qint64 id, const QString& column) const
     return q.value(column);
 }
 
-int EngineTestDatabase::count(const QString& where) const
+int EngineTestDatabase::count(const QString& status) const
 {
     QSqlQuery q(m_db);
-    // Only the tests' own fixed conditions come here.
-    q.exec(QStringLiteral("select count(*) from SmsRecordTable where ") + where);
-    return q.next() ? q.value(0).toInt() : -1;
+    q.prepare(
+            QStringLiteral("select count(*) from SmsRecordTable where :status is null or Status = :status"));
+    q.bindValue(QStringLiteral(":status"), status.isNull() ? QVariant() : QVariant(status));
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
 }
 
 void EngineTestDatabase::addCustomer(int id, const QString& name, const QString& tel)

@@ -25,7 +25,8 @@ public:
     QVariant value(qint64 id, const QString& column) const;
     QString status(qint64 id) const { return value(id, QStringLiteral("Status")).toString(); }
     int retries(qint64 id) const { return value(id, QStringLiteral("retries")).toInt(); }
-    int count(const QString& where = QStringLiteral("1 = 1")) const;
+    // Rows with the status; every row for a null status.
+    int count(const QString& status = {}) const;
     void addCustomer(int id, const QString& name, const QString& tel);
 
 private:

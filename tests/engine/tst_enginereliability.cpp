@@ -106,7 +106,7 @@ void TestEngineReliability::killedMidPassLosesNothing()
     m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 60);
     QProcess engine;
     startEngine(engine);
-    QTRY_VERIFY_WITH_TIMEOUT(m_db->count(QStringLiteral("Status = '发送成功'")) >= 5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_db->count(QStringLiteral("发送成功")) >= 5, 20000);
     ::kill(pid_t(engine.processId()), SIGKILL);
     QVERIFY(engine.waitForFinished(5000));
 
@@ -128,7 +128,7 @@ void TestEngineReliability::killedMidPassLosesNothing()
     QProcess again;
     startEngine(again, {QStringLiteral("--once")});
     QVERIFY(again.waitForFinished(60000));
-    QCOMPARE(m_db->count(QStringLiteral("Status = '发送成功'")), rows);
+    QCOMPARE(m_db->count(QStringLiteral("发送成功")), rows);
     int twice = 0;
     for (int n : sentBySimulator())
         twice += n > 1;
@@ -141,13 +141,13 @@ void TestEngineReliability::terminateFinishesTheSmsInHand()
     m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 300);
     QProcess engine;
     startEngine(engine);
-    QTRY_VERIFY_WITH_TIMEOUT(m_db->count(QStringLiteral("Status = '发送成功'")) >= 2, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_db->count(QStringLiteral("发送成功")) >= 2, 20000);
     ::kill(pid_t(engine.processId()), SIGTERM);
     QVERIFY(engine.waitForFinished(10000));
     QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
     QCOMPARE(engine.exitCode(), 0);
     const QString output = QString::fromUtf8(engine.readAllStandardOutput());
-    const int done = m_db->count(QStringLiteral("Status = '发送成功'"));
+    const int done = m_db->count(QStringLiteral("发送成功"));
     QVERIFY2(output.contains(QStringLiteral("sent: %1\n").arg(done)), qPrintable(output));
     // Everything the gateway got is recorded as sent, and not everything was sent.
     QCOMPARE(sentBySimulator().size(), done);
@@ -168,7 +168,7 @@ void TestEngineReliability::onceSendsReceivesAndPrintsCounters()
     QVERIFY2(output.contains(QStringLiteral("sent: 3\n")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("failed: 1\n")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("received: 1\n")), qPrintable(output));
-    QCOMPARE(m_db->count(QStringLiteral("Status = '接收'")), 1);
+    QCOMPARE(m_db->count(QStringLiteral("接收")), 1);
 }
 
 void TestEngineReliability::refusesBadArguments_data()

@@ -239,17 +239,20 @@ void TestGatewaySendPass::badQueueDataEndsSentOrFailed_data()
     QTest::addColumn<QString>("sentText");
     QTest::newRow("empty number") << QVariant(QString()) << QStringLiteral("x") << QStringLiteral("发送失败")
                                   << QString();
-    QTest::newRow("null number") << QVariant() << QStringLiteral("x") << QStringLiteral("发送失败") << QString();
+    QTest::newRow("null number") << QVariant() << QStringLiteral("x") << QStringLiteral("发送失败")
+                                 << QString();
     QTest::newRow("letters") << QVariant(QStringLiteral("abcdefghijk")) << QStringLiteral("x")
                              << QStringLiteral("发送失败") << QString();
-    QTest::newRow("10000 characters") << QVariant(QStringLiteral("13800138000")) << QString(10000, QLatin1Char('a'))
-                                      << QStringLiteral("发送成功") << QString(10000, QLatin1Char('a'));
+    QTest::newRow("10000 characters")
+            << QVariant(QStringLiteral("13800138000")) << QString(10000, QLatin1Char('a'))
+            << QStringLiteral("发送成功") << QString(10000, QLatin1Char('a'));
     QTest::newRow("NUL inside") << QVariant(QStringLiteral("13800138000"))
-                                << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd") << QStringLiteral("发送成功")
-                                << QStringLiteral("ab");
-    QTest::newRow("control characters") << QVariant(QStringLiteral("13800138000"))
-                                        << QStringLiteral("a") + QChar(0x1B) + QStringLiteral("b") + QChar(0x07)
-                                        << QStringLiteral("发送成功") << QStringLiteral("ab");
+                                << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")
+                                << QStringLiteral("发送成功") << QStringLiteral("ab");
+    QTest::newRow("control characters")
+            << QVariant(QStringLiteral("13800138000"))
+            << QStringLiteral("a") + QChar(0x1B) + QStringLiteral("b") + QChar(0x07)
+            << QStringLiteral("发送成功") << QStringLiteral("ab");
     QTest::newRow("not GBK") << QVariant(QStringLiteral("13800138000")) << QStringLiteral("😀 ☃ ﷺ")
                              << QStringLiteral("发送成功") << QStringLiteral("😀 ☃ ﷺ");
 }

@@ -347,7 +347,7 @@ void TestPhoneSendPass::readsTheQueueInPages()
     }
     m_db->db().commit();
     QCOMPARE(run(settings()), rows);
-    QCOMPARE(m_db->count(QStringLiteral("Status = '尚未发送'")), 0);
+    QCOMPARE(m_db->count(QStringLiteral("尚未发送")), 0);
     QCOMPARE(m_state.sent.load(), rows / 2);
     QCOMPARE(m_state.failed.load(), rows - rows / 2);
 }

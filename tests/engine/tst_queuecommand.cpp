@@ -50,11 +50,15 @@ void TestQueueCommand::queuesAndPrintsTheSummary()
     EngineTestDatabase db;
     db.addCustomer(1, QStringLiteral("张三"), QStringLiteral("13800138000"));
     QString output;
-    QCOMPARE(runCli({QStringLiteral("--to"), to, QStringLiteral("--text"), QStringLiteral("$姓名$您好")}, &output), 0);
+    QCOMPARE(runCli({QStringLiteral("--to"), to, QStringLiteral("--text"), QStringLiteral("$姓名$您好")},
+                    &output),
+             0);
     QCOMPARE(output, summary);
-    QCOMPARE(db.count(QStringLiteral("Status = '尚未发送'")), rows);
+    QCOMPARE(db.count(QStringLiteral("尚未发送")), rows);
     QSqlQuery q(db.db());
-    q.exec(QStringLiteral("select Name, SmsContent from SmsRecordTable where PhoneNumber = '13800138000'"));
+    q.prepare(QStringLiteral("select Name, SmsContent from SmsRecordTable where PhoneNumber = :number"));
+    q.bindValue(QStringLiteral(":number"), QStringLiteral("13800138000"));
+    QVERIFY(q.exec());
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("张三"));
     QCOMPARE(q.value(1).toString(), QStringLiteral("张三您好"));
@@ -78,11 +82,12 @@ void TestQueueCommand::refusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("no text") << QStringList{QStringLiteral("--to"), QStringLiteral("13800138000")};
-    QTest::newRow("blank text") << QStringList{QStringLiteral("--to"), QStringLiteral("1"), QStringLiteral("--text"),
-                                               QStringLiteral(" ")};
+    QTest::newRow("blank text") << QStringList{QStringLiteral("--to"), QStringLiteral("1"),
+                                               QStringLiteral("--text"), QStringLiteral(" ")};
     QTest::newRow("no number") << QStringList{QStringLiteral("--text"), QStringLiteral("x")};
-    QTest::newRow("bad time") << QStringList{QStringLiteral("--to"), QStringLiteral("1"), QStringLiteral("--text"),
-                                             QStringLiteral("x"), QStringLiteral("--at"), QStringLiteral("tomorrow")};
+    QTest::newRow("bad time") << QStringList{QStringLiteral("--to"),   QStringLiteral("1"),
+                                             QStringLiteral("--text"), QStringLiteral("x"),
+                                             QStringLiteral("--at"),   QStringLiteral("tomorrow")};
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--cc"), QStringLiteral("1")};
 }
 

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void cleanup();
     void startsWithTheGatewayAndSendsQueuedRows();
     void switchesToThePhoneAndBack();
+    void lowBalancePausesUntilTheGatewayStartsAgain();
     void telecomGatewayLeavesRowsQueued();
     void receiveFetchesAnnouncesAndSends();
     void stopWaitsAtMostAboutThreeSeconds();
@@ -114,7 +115,8 @@ void TestSmsEngine::startsWithTheGatewayAndSendsQueuedRows()
 void TestSmsEngine::switchesToThePhoneAndBack()
 {
     DummyPhoneFolder phone;
-    phone.putInbox(1, QStringLiteral("+8613912345678"), QStringLiteral("在吗"), QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    phone.putInbox(1, QStringLiteral("+8613912345678"), QStringLiteral("在吗"),
+                   QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
     m_settings->setReceive(1, true);
     m_settings->setSend(1, true);
     m_settings->setPort(1, phone.path());
@@ -137,7 +139,7 @@ void TestSmsEngine::switchesToThePhoneAndBack()
     // The phone said a message was waiting: it is stored, listed and gone from the phone.
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->incomingList().rows().size(), 1, 10000);
     QCOMPARE(m_engine->incomingList().rows().first().number, QStringLiteral("13912345678"));
-    QCOMPARE(m_db->count(QStringLiteral("Status = '接收'")), 1);
+    QCOMPARE(m_db->count(QStringLiteral("接收")), 1);
     QTRY_VERIFY(phone.inboxFiles().isEmpty());
 
     // Back to the gateway: the phone's connection ends and rows go through the gateway.
@@ -147,6 +149,24 @@ void TestSmsEngine::switchesToThePhoneAndBack()
     const qint64 next = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("网关发送"));
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(next), QStringLiteral("发送成功"), 10000);
     QCOMPARE(smsSends(), 1);
+}
+
+void TestSmsEngine::lowBalancePausesUntilTheGatewayStartsAgain()
+{
+    m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 5);
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
+    QVERIFY(m_engine->start());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->sendTimerActive(), 10000);
+    QVERIFY(m_engine->reconnectTimerActive());
+    QVERIFY(m_log->rows().last().text.endsWith(QStringLiteral("帐号余额不足")));
+    QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
+
+    // What the reconnect timer does a minute later: the gateway starts and sending resumes.
+    m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 1000);
+    m_engine->gatewayStart();
+    QVERIFY(m_engine->sendTimerActive());
+    QVERIFY(!m_engine->reconnectTimerActive());
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 10000);
 }
 
 void TestSmsEngine::telecomGatewayLeavesRowsQueued()

@@ -63,6 +63,8 @@ private Q_SLOTS:
         QTest::newRow("scramble unknown key")
                 << QStringList{"scramble", "x", "--key", "admin"} << 2 << QString();
         QTest::newRow("scramble without key") << QStringList{"scramble", "x"} << 2 << QString();
+        QTest::newRow("scramble text outside GBK")
+                << QStringList{"scramble", QStringLiteral("微笑😀"), "--key", "product"} << 1 << QString();
     }
     void commands()
     {
@@ -79,19 +81,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("keyName");
         QTest::addColumn<QString>("key");
-        QTest::newRow("product") << QStringLiteral("product") << ScrambleKeys::product();
-        QTest::newRow("login") << QStringLiteral("login") << ScrambleKeys::login();
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("product") << QStringLiteral("product") << ScrambleKeys::product()
+                                 << QStringLiteral("福州维莫拉-2024");
+        QTest::newRow("login, text beginning with a dash")
+                << QStringLiteral("login") << ScrambleKeys::login() << QStringLiteral("-密码 ");
     }
     void scrambleRoundTrip()
     {
         QFETCH(QString, keyName);
         QFETCH(QString, key);
-        const QString plain = QStringLiteral("福州维莫拉-2024");
-        const Result scrambled = run({QStringLiteral("scramble"), plain, QStringLiteral("--key"), keyName});
+        QFETCH(QString, plain);
+        const QString dashes = QStringLiteral("--");
+        const QString keyOption = QStringLiteral("--key");
+        const Result scrambled = run({QStringLiteral("scramble"), keyOption, keyName, dashes, plain});
         QCOMPARE(scrambled.exitCode, 0);
         const QString value = scrambled.out.trimmed();
         QCOMPARE(UnscrambleText(value, key), plain);
-        const Result back = run({QStringLiteral("unscramble"), value, QStringLiteral("--key"), keyName});
+        const Result back = run({QStringLiteral("unscramble"), keyOption, keyName, dashes, value});
         QCOMPARE(back.exitCode, 0);
         QCOMPARE(back.out, plain + QLatin1Char('\n'));
     }

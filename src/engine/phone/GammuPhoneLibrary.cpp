@@ -150,36 +150,12 @@ int GammuPhoneLibrary::startConnection(const PhoneConnectionParams& params, Call
 {
     endConnection();
     m_callbacks = std::move(callbacks);
-    m_sm = GSM_AllocStateMachine();
-    if (!m_sm) {
-        if (m_callbacks.phoneState)
-            m_callbacks.phoneState(false, ERR_MOREMEMORY);
-        return ERR_MOREMEMORY;
-    }
-    GSM_Config* config = GSM_GetConfig(m_sm, 0);
-    config->Device = duplicate(params.device);
-    config->Connection = duplicate(params.connection);
-    qstrncpy(config->Model, params.model.toLatin1().constData(), sizeof config->Model);
-    config->SyncTime = FALSE;
-    config->LockDevice = FALSE;
-    config->StartInfo = FALSE;
-    config->UseGlobalDebugFile = FALSE;
-    if (!params.logFile.isEmpty()) {
-        config->DebugFile = duplicate(params.logFile);
-        qstrncpy(config->DebugLevel, params.logLevel.toLatin1().constData(), sizeof config->DebugLevel);
-    }
-    qstrncpy(config->TextReminder, "Reminder", sizeof config->TextReminder);
-    qstrncpy(config->TextMeeting, "Meeting", sizeof config->TextMeeting);
-    qstrncpy(config->TextCall, "Call", sizeof config->TextCall);
-    qstrncpy(config->TextBirthday, "Birthday", sizeof config->TextBirthday);
-    qstrncpy(config->TextMemo, "Memo", sizeof config->TextMemo);
-    GSM_SetConfigNum(m_sm, 1);
-
+    m_params = params;
+    m_active = true;
     m_sinceKeepAlive.start();
     m_sincePoll.start();
-    const GSM_Error error = GSM_InitConnection(m_sm, 1);
+    const int error = open();
     if (error != ERR_NONE) {
-        m_connected = false;
         if (m_callbacks.phoneState)
             m_callbacks.phoneState(false, error);
         return error;
@@ -188,14 +164,52 @@ int GammuPhoneLibrary::startConnection(const PhoneConnectionParams& params, Call
     return ERR_NONE;
 }
 
+// A fresh state machine for every attempt: one whose connection failed or broke
+// may still count itself as connected.
+int GammuPhoneLibrary::open()
+{
+    m_sm = GSM_AllocStateMachine();
+    if (!m_sm)
+        return ERR_MOREMEMORY;
+    GSM_Config* config = GSM_GetConfig(m_sm, 0);
+    config->Device = duplicate(m_params.device);
+    config->Connection = duplicate(m_params.connection);
+    qstrncpy(config->Model, m_params.model.toLatin1().constData(), sizeof config->Model);
+    config->SyncTime = FALSE;
+    config->LockDevice = FALSE;
+    config->StartInfo = FALSE;
+    config->UseGlobalDebugFile = FALSE;
+    if (!m_params.logFile.isEmpty()) {
+        config->DebugFile = duplicate(m_params.logFile);
+        qstrncpy(config->DebugLevel, m_params.logLevel.toLatin1().constData(), sizeof config->DebugLevel);
+    }
+    qstrncpy(config->TextReminder, "Reminder", sizeof config->TextReminder);
+    qstrncpy(config->TextMeeting, "Meeting", sizeof config->TextMeeting);
+    qstrncpy(config->TextCall, "Call", sizeof config->TextCall);
+    qstrncpy(config->TextBirthday, "Birthday", sizeof config->TextBirthday);
+    qstrncpy(config->TextMemo, "Memo", sizeof config->TextMemo);
+    GSM_SetConfigNum(m_sm, 1);
+    const GSM_Error error = GSM_InitConnection(m_sm, 1);
+    if (error != ERR_NONE)
+        close();
+    return error;
+}
+
+void GammuPhoneLibrary::close()
+{
+    if (!m_sm)
+        return;
+    if (GSM_IsConnected(m_sm))
+        GSM_TerminateConnection(m_sm);
+    GSM_FreeStateMachine(m_sm);
+    m_sm = nullptr;
+    m_connected = false;
+}
+
 // Called once the library's connection is up: hooks, the connected state, the
 // security state and the messages already waiting.
 void GammuPhoneLibrary::bringUp()
 {
-    if (!GSM_IsConnected(m_sm)) {
-        if (GSM_InitConnection(m_sm, 1) != ERR_NONE)
-            return;
-    }
     m_connected = true;
     m_incoming = false;
     m_lastUsed = -1;
@@ -220,13 +234,8 @@ void GammuPhoneLibrary::bringUp()
 
 void GammuPhoneLibrary::endConnection()
 {
-    if (!m_sm)
-        return;
-    if (GSM_IsConnected(m_sm))
-        GSM_TerminateConnection(m_sm);
-    GSM_FreeStateMachine(m_sm);
-    m_sm = nullptr;
-    m_connected = false;
+    m_active = false;
+    close();
     m_callbacks = {};
 }
 
@@ -349,12 +358,13 @@ std::optional<double> GammuPhoneLibrary::getFirmwareVersion()
 
 void GammuPhoneLibrary::service()
 {
-    if (!m_sm)
+    if (!m_active)
         return;
-    if (!m_connected) {
+    if (!m_sm) {
         if (m_sinceKeepAlive.hasExpired(m_keepAliveInterval)) {
             m_sinceKeepAlive.restart();
-            bringUp();
+            if (open() == ERR_NONE)
+                bringUp();
         }
         return;
     }
@@ -416,8 +426,7 @@ void GammuPhoneLibrary::connectionLost(int result)
 {
     if (!m_connected)
         return;
-    m_connected = false;
-    GSM_TerminateConnection(m_sm);
+    close();
     m_sinceKeepAlive.restart();
     if (m_callbacks.phoneState)
         m_callbacks.phoneState(false, result);

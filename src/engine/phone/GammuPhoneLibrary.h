@@ -42,6 +42,8 @@ public:
     static QString resultText(int result);
 
 private:
+    int open();
+    void close();
     void connectionLost(int result);
     void pollMessages();
     bool keepAlive();
@@ -51,6 +53,8 @@ private:
 
     _GSM_StateMachine* m_sm = nullptr;
     Callbacks m_callbacks;
+    PhoneConnectionParams m_params;
+    bool m_active = false;    // between startConnection() and endConnection()
     bool m_connected = false;
     bool m_announces = false; // the phone tells about new messages itself
     bool m_incoming = false;  // it told since the last service()

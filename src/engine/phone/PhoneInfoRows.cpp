@@ -22,7 +22,12 @@ QList<PhoneInfoRows::Row> PhoneInfoRows::build(const PhoneConnections& connectio
         if (info.imei)
             rows.append({port, QStringLiteral("序列号(IMEI)"), *info.imei});
         if (info.firmware)
-            rows.append({port, QStringLiteral("固件版本"), QString::number(*info.firmware)});
+            rows.append({port, QStringLiteral("固件版本"), firmwareText(*info.firmware)});
     }
     return rows;
+}
+
+QString PhoneInfoRows::firmwareText(double version)
+{
+    return QString::number(version, 'g', 15);
 }

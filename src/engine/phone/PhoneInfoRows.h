@@ -20,4 +20,6 @@ public:
     };
 
     static QList<Row> build(const PhoneConnections& connections);
+    // The firmware version as a decimal number, every significant digit of it.
+    static QString firmwareText(double version);
 };

@@ -12,6 +12,7 @@
 #include "util/ui/DialogService.h"
 
 #include <QAction>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace {
@@ -62,6 +63,9 @@ void installEngineCommands(TMainForm& mainForm)
 {
     TFrmGateway* monitor = showMonitor(mainForm);
     monitorPointer() = monitor;
+    // The monitor opens maximised.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(monitor->parentWidget()))
+        frame->showMaximized();
     SmsEngine& engine = monitor->engine();
     mainForm.applySendingMethod(engine.method());
     QObject::connect(&engine, &SmsEngine::methodMenusChanged, &mainForm,

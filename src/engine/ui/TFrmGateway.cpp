@@ -18,7 +18,6 @@
 
 TFrmGateway::TFrmGateway(const QString& homePath, PhoneConnections& phones, QWidget* parent)
     : QWidget(parent)
-    , m_phones(phones)
     , m_engine(std::make_unique<SmsEngine>(homePath, phones))
     , m_outgoingSort(
               std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::Outgoing))

@@ -42,7 +42,6 @@ private:
     QTableView* makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
                          int hiddenColumn);
 
-    PhoneConnections& m_phones;
     std::unique_ptr<SmsEngine> m_engine;
     std::unique_ptr<MonitorListSort> m_outgoingSort;
     std::unique_ptr<MonitorListSort> m_incomingSort;

@@ -1,6 +1,7 @@
 #include "DummyPhoneFolder.h"
 #include "engine/phone/GammuPhoneLibrary.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,29 @@ private Q_SLOTS:
         QCOMPARE(rec.states.first().first, false);
         QCOMPARE(rec.states.first().second, result);
         QVERIFY(!library.getNextSmsMessage(*std::make_unique<SmsMultiPart>(), true));
+    }
+
+    void phoneAttachedLaterIsReportedConnected()
+    {
+        QTemporaryDir dir;
+        PhoneConnectionParams params;
+        params.device = dir.filePath(QStringLiteral("phone"));
+        params.connection = QStringLiteral("none");
+        params.model = QStringLiteral("dummy");
+        GammuPhoneLibrary library;
+        library.setKeepAliveInterval(0);
+        Recorder rec;
+        QVERIFY(library.startConnection(params, rec.callbacks()) != PhoneResult::Ok);
+        QThread::msleep(2);
+        library.service();
+        QCOMPARE(rec.states.size(), 1); // still gone: no second report
+
+        QVERIFY(QDir().mkpath(params.device + QStringLiteral("/sms/1")));
+        QThread::msleep(2);
+        library.service();
+        QCOMPARE(rec.states.size(), 2);
+        QCOMPARE(rec.states.last(), std::make_pair(true, int(PhoneResult::Ok)));
+        QCOMPARE(library.getManufacturer(), std::optional<QString>(QStringLiteral("Gammu")));
     }
 
     void sendsThroughTheLibraryAndLogsIt()
