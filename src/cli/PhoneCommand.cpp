@@ -67,7 +67,8 @@ private:
         out << "manufacturer: " << info.manufacturer.value_or(QString()) << '\n';
         out << "model: " << info.model.value_or(QString()) << '\n';
         out << "imei: " << info.imei.value_or(QString()) << '\n';
-        out << "firmware: " << (info.firmware ? PhoneInfoRows::firmwareText(*info.firmware) : QString()) << '\n';
+        out << "firmware: " << (info.firmware ? PhoneInfoRows::firmwareText(*info.firmware) : QString())
+            << '\n';
         return 0;
     }
 

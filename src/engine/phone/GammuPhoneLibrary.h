@@ -54,7 +54,7 @@ private:
     _GSM_StateMachine* m_sm = nullptr;
     Callbacks m_callbacks;
     PhoneConnectionParams m_params;
-    bool m_active = false;    // between startConnection() and endConnection()
+    bool m_active = false; // between startConnection() and endConnection()
     bool m_connected = false;
     bool m_announces = false; // the phone tells about new messages itself
     bool m_incoming = false;  // it told since the last service()

@@ -56,11 +56,15 @@ QString PhoneSlotSession::connect(int waitSeconds)
     const PhoneConnectionParams params =
             PhoneConnections::connectionParams(m_settings.port(m_slot), m_settings.connection(m_slot));
     if (!m_answered)
-        return QStringLiteral("phone %1: no answer from %2 within %3 s").arg(m_slot).arg(params.device).arg(waitSeconds);
+        return QStringLiteral("phone %1: no answer from %2 within %3 s")
+                .arg(m_slot)
+                .arg(params.device)
+                .arg(waitSeconds);
     if (!m_connected) {
-        QString message = QStringLiteral("phone %1: cannot connect to %2 (%3): %4")
-                                  .arg(m_slot)
-                                  .arg(params.device, params.connection, GammuPhoneLibrary::resultText(m_result));
+        QString message =
+                QStringLiteral("phone %1: cannot connect to %2 (%3): %4")
+                        .arg(m_slot)
+                        .arg(params.device, params.connection, GammuPhoneLibrary::resultText(m_result));
         const QString hint = PhoneConnections::failureHint(params.device, m_result);
         if (!hint.isEmpty())
             message += QLatin1Char('\n') + hint;

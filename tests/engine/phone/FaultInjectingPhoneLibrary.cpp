@@ -72,6 +72,11 @@ int FaultInjectingPhoneLibrary::enterSecurityCode(const SecurityCode& code)
 
 std::optional<QString> FaultInjectingPhoneLibrary::getManufacturer()
 {
+    {
+        QMutexLocker lock(&m_plan->mutex);
+        if (m_plan->manufacturerUnknown)
+            return std::nullopt;
+    }
     return m_inner->getManufacturer();
 }
 
@@ -92,6 +97,11 @@ std::optional<QString> FaultInjectingPhoneLibrary::getImei()
 
 std::optional<double> FaultInjectingPhoneLibrary::getFirmwareVersion()
 {
+    {
+        QMutexLocker lock(&m_plan->mutex);
+        if (m_plan->firmware)
+            return m_plan->firmware;
+    }
     return m_inner->getFirmwareVersion();
 }
 

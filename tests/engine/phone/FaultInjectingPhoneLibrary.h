@@ -15,14 +15,16 @@ public:
     struct Plan
     {
         mutable QMutex mutex;
-        int connectResult = 1;       // other than 1: opening fails with this code
-        int securityType = -1;       // reported after connecting; -1 = what the phone says
-        QStringList acceptedPins;    // codes the phone takes
-        int pinRefusal = 23;         // the library's answer to any other code
-        int sendResult = 1;          // other than 1: every send fails with this code
-        bool dropConnection = false; // the next service() finds the phone gone
-        bool modelUnknown = false;   // the phone gives no model name
-        QStringList enteredPins;     // every code entered, in order
+        int connectResult = 1;            // other than 1: opening fails with this code
+        int securityType = -1;            // reported after connecting; -1 = what the phone says
+        QStringList acceptedPins;         // codes the phone takes
+        int pinRefusal = 23;              // the library's answer to any other code
+        int sendResult = 1;               // other than 1: every send fails with this code
+        bool dropConnection = false;      // the next service() finds the phone gone
+        bool manufacturerUnknown = false; // the phone gives no manufacturer
+        bool modelUnknown = false;        // the phone gives no model name
+        std::optional<double> firmware;   // the version the phone gives instead of its own
+        QStringList enteredPins;          // every code entered, in order
         int sendCalls = 0;
     };
 

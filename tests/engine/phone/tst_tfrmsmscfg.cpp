@@ -2,13 +2,35 @@
 #include "TestHome.h"
 #include "engine/phone/ui/TFrmSmsCfg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+// Answers file dialogs as scripted and keeps where each one was asked to start.
+class FileDialogs : public ScriptedDialogService
+{
+public:
+    struct Asked
+    {
+        QString caption;
+        QString dir;
+    };
+    QList<Asked> asked;
+
+    QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
+                         const QString& filter) override
+    {
+        asked.append({caption, dir});
+        return ScriptedDialogService::openFileName(parent, caption, dir, filter);
+    }
+};
 
 // The phone settings window as the user works it.
 class TestTFrmSmsCfg : public QObject
@@ -35,6 +57,48 @@ private Q_SLOTS:
         QCOMPARE(window.result(), int(QDialog::Accepted));
         QCOMPARE(settings.connection(2), QStringLiteral("at115200"));
         QCOMPARE(settings.connection(1), QStringLiteral("fbus"));
+    }
+
+    void editsStayWithTheirSlotUntilOk()
+    {
+        TestHome home;
+        SmsServerSettings settings;
+        FileDialogs dialogs;
+        ScriptedDialogService::Scope scope(dialogs);
+        TFrmSmsCfg window(settings);
+        window.FormShow();
+        auto* pin = window.findChild<QLineEdit*>(QStringLiteral("edPin"));
+        auto* send = window.findChild<QCheckBox*>(QStringLiteral("cbSend"));
+        auto* gammuLog = window.findChild<QLineEdit*>(QStringLiteral("edGammuLog"));
+        QVERIFY(pin && send && gammuLog);
+
+        pin->selectAll();
+        QTest::keyClicks(pin, QStringLiteral("4321"));
+        send->click();
+        const QString chosen = home.filePath(QStringLiteral("logs/phone1.txt"));
+        dialogs.pushFileName(chosen);
+        window.findChild<QPushButton*>(QStringLiteral("btnGammuLog"))->click();
+        QCOMPARE(dialogs.asked.size(), 1);
+        QCOMPARE(dialogs.asked.first().caption, QStringLiteral("Please select file"));
+        QCOMPARE(dialogs.asked.first().dir, home.path());
+        QCOMPARE(gammuLog->text(), chosen);
+
+        window.tvNavigation()->setCurrentItem(node(window, QStringLiteral("手机2")));
+        QCOMPARE(pin->text(), QStringLiteral("0968"));
+        QVERIFY(!send->isChecked());
+        QCOMPARE(gammuLog->text(), home.filePath(QStringLiteral("gammu2.txt")));
+        window.tvNavigation()->setCurrentItem(node(window, QStringLiteral("手机1")));
+        QCOMPARE(pin->text(), QStringLiteral("4321"));
+        QVERIFY(send->isChecked());
+        QCOMPARE(gammuLog->text(), chosen);
+        QVERIFY(!QFile::exists(settings.path())); // nothing written before OK
+
+        window.OKButtonClick();
+        QCOMPARE(settings.pin(1), QStringLiteral("4321"));
+        QVERIFY(settings.send(1));
+        QCOMPARE(settings.gammuLog(1), chosen);
+        QCOMPARE(settings.pin(2), QStringLiteral("0968"));
+        QVERIFY(!settings.send(2));
     }
 
     void portLabelFollowsTheConnection_data()

@@ -107,6 +107,11 @@ QWidget* TFrmSmsCfg::buildPhonePage()
     m_cbUseReceiveLog = new QCheckBox(QStringLiteral("保存接收短信记录"));
     m_edReceiveLog = new QLineEdit;
     auto* btnReceiveLog = new QPushButton(QStringLiteral("浏览"));
+    m_cbReceive->setObjectName(QStringLiteral("cbReceive"));
+    m_cbSend->setObjectName(QStringLiteral("cbSend"));
+    m_edPin->setObjectName(QStringLiteral("edPin"));
+    m_edGammuLog->setObjectName(QStringLiteral("edGammuLog"));
+    btnGammuLog->setObjectName(QStringLiteral("btnGammuLog"));
 
     auto* form = new QFormLayout(m_gbPhone);
     form->addRow(m_cbReceive);
