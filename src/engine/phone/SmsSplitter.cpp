@@ -45,7 +45,7 @@ SmsMultiPart SmsSplitter::split(const QString& content, int maxParts, const QStr
         text.truncate(limit * UnitsPerPart);
     SmsMultiPart parts = encode(text);
     // An empty record means the library could not encode it: too long as well.
-    while (!text.isEmpty() && (parts.count() > maxParts || parts.count() == 0)) {
+    while (!text.isEmpty() && (parts.count() > limit || parts.count() == 0)) {
         dropLastCharacter(text);
         parts = encode(text);
     }

@@ -29,6 +29,7 @@ private Q_SLOTS:
                 << text(100) << 2 << QStringList{text(67), text(100).mid(67)} << true;
         QTest::newRow("cut to two concatenated parts")
                 << text(200) << 2 << QStringList{text(67), text(134).mid(67)} << true;
+        QTest::newRow("no parts allowed counts as one") << text(100) << 0 << QStringList{text(70)} << false;
         QTest::newRow("tilde is a line feed") << "A~B" << 1 << QStringList{"A\nB"} << false;
         QTest::newRow("NUL ends the text")
                 << QStringLiteral("AB") + QChar(0) + QStringLiteral("CD") << 1 << QStringList{"AB"} << false;
