@@ -41,23 +41,6 @@ void PhoneWorker::end()
     }
 }
 
-QList<SmsMessage> PhoneWorker::drain()
-{
-    QList<SmsMessage> read;
-    SmsMultiPart message;
-    bool start = true;
-    while (m_library->getNextSmsMessage(message, start)) {
-        start = false;
-        read.append(message.parts.first());
-    }
-    // Deleted after the pass, so that deleting does not disturb the phone's order.
-    for (const SmsMessage& m : std::as_const(read)) {
-        if (m.mayBeTaken)
-            m_library->deleteSmsMessage(m);
-    }
-    return read;
-}
-
 PhoneInfo PhoneWorker::readInfo()
 {
     PhoneInfo info;

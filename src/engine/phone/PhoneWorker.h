@@ -22,8 +22,6 @@ public:
 
     void start(int handle, const PhoneConnectionParams& params);
     void end();
-    // Reads every message and deletes those the phone lets us take.
-    QList<SmsMessage> drain();
     PhoneInfo readInfo();
 
     static constexpr int ServiceInterval = 200;

@@ -109,22 +109,6 @@ void TGammuGSMDevice::enterSecurityCodeAsync(const SecurityCode& code)
             Qt::QueuedConnection);
 }
 
-void TGammuGSMDevice::drainMessagesAsync()
-{
-    const int handle = m_handle;
-    PhoneWorker* worker = m_worker;
-    QMetaObject::invokeMethod(
-            worker,
-            [this, worker, handle] {
-                const QList<SmsMessage> read = worker->drain();
-                QMetaObject::invokeMethod(this, [this, handle, read] {
-                    if (isCurrent(handle))
-                        Q_EMIT messagesDrained(handle, read);
-                });
-            },
-            Qt::QueuedConnection);
-}
-
 bool TGammuGSMDevice::getNextSmsMessage(SmsMultiPart& message, bool start)
 {
     return onWorker(

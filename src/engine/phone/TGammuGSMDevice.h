@@ -44,9 +44,6 @@ public:
     void endConnection();
     // Enters a code; the answer comes as securityCodeEntered.
     void enterSecurityCodeAsync(const SecurityCode& code);
-    // Reads every message on the phone and deletes those it may take; the messages
-    // come as messagesDrained.
-    void drainMessagesAsync();
 
     // Blocking: they wait for the worker. Never call them on the user-interface thread.
     bool getNextSmsMessage(SmsMultiPart& message, bool start);
@@ -69,7 +66,6 @@ Q_SIGNALS:
     void securityRequested(int handle, int type);
     void messagesWaiting(int handle);
     void securityCodeEntered(int handle, const QString& code, int result);
-    void messagesDrained(int handle, const QList<SmsMessage>& messages);
 
 private:
     template <typename F>

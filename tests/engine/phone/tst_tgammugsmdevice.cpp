@@ -87,14 +87,18 @@ private Q_SLOTS:
         TGSMModem slot(1, fastGammu());
         QSignalSpy state(&slot, &TGammuGSMDevice::phoneStateChanged);
         QSignalSpy waiting(&slot, &TGammuGSMDevice::messagesWaiting);
-        QSignalSpy drained(&slot, &TGammuGSMDevice::messagesDrained);
         slot.startConnection(phone.params());
         QVERIFY(state.wait(5000));
         QTRY_COMPARE(waiting.count(), 1);
-        slot.drainMessagesAsync();
-        QVERIFY(drained.wait(5000));
-        const auto read = drained.first().at(1).value<QList<SmsMessage>>();
+        QList<SmsMessage> read;
+        SmsMultiPart message;
+        for (bool start = true; slot.getNextSmsMessage(message, start); start = false)
+            read.append(message.parts.first());
         QCOMPARE(read.size(), 3);
+        for (const SmsMessage& m : std::as_const(read)) {
+            if (m.mayBeTaken)
+                QCOMPARE(slot.deleteSmsMessage(m), 1);
+        }
         QCOMPARE(read.at(0).text, QStringLiteral("hello"));
         QVERIFY(read.at(0).mayBeTaken);
         QVERIFY(read.at(1).mayBeTaken);
