@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-httpserver-dev qt6-websockets-dev libgl-dev
   libsqlite3-dev libsodium-dev libgammu-dev gammu gammu-smsd
-  python3 python3-phonenumbers python3-zeep
+  python3 python3-zeep
   fonts-wqy-microhei xvfb xauth
 )
 missing=()
