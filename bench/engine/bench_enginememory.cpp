@@ -1,16 +1,12 @@
 // Memory of the engine with 1 000 000 rows in SmsRecordTable, 100 000 of them queued:
 // the phone send pass sends the whole queue through the dummy phone, reading it page
 // by page. Target: peak resident memory under 100 MB.
+#include "BenchDummyPhone.h"
 #include "db/ProgramDatabase.h"
-#include "engine/DevicePhoneSlotIo.h"
-#include "engine/EngineSink.h"
 #include "engine/EngineState.h"
-#include "engine/PhoneSendPass.h"
-#include "engine/SmsRecordStore.h"
-#include "engine/phone/TGSMModem.h"
+#include "engine/SmsStatus.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,22 +15,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class NullSink : public EngineSink
-{
-public:
-    int addOutgoing(SmsListRow) override { return ++m_key; }
-    void setOutgoingStatus(int, const QString&) override {}
-    void addIncoming(const SmsListRow&) override {}
-    void countersChanged() override {}
-    void deviceEvent(int, const QString&) override {}
-    void networkEvent(const QString&, int) override {}
-    void pauseSending() override {}
-    void notify(const QString&) override {}
-
-private:
-    int m_key = 0;
-};
 
 double peakMegabytes()
 {
@@ -53,8 +33,6 @@ int main(int argc, char* argv[])
     const int queued = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
 
     QTemporaryDir home;
-    QTemporaryDir phone;
-    QDir(phone.path()).mkpath(QStringLiteral("sms/1"));
     QString error;
     QSqlDatabase db = ProgramDatabase::open(home.path(), QStringLiteral("bench"), &error);
     if (!db.isOpen()) {
@@ -70,9 +48,11 @@ int main(int argc, char* argv[])
                 "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, retries) "
                 "select '2024-03-05 08:07:06', '客户' || i, '139' || substr('00000000' || i, -8), "
                 "'尊敬的客户，您好！本周六店庆，全场八折。第' || i || '条', "
-                "case when i % (:total / :queued) = 0 then '尚未发送' else '发送成功' end, 0 from n"));
+                "case when i % (:total / :queued) = 0 then :queuedStatus else :sentStatus end, 0 from n"));
         q.bindValue(QStringLiteral(":total"), total);
         q.bindValue(QStringLiteral(":queued"), queued);
+        q.bindValue(QStringLiteral(":queuedStatus"), SmsStatus::queued());
+        q.bindValue(QStringLiteral(":sentStatus"), SmsStatus::sent());
         if (!q.exec()) {
             out << "filling: " << q.lastError().text() << '\n';
             return 1;
@@ -81,25 +61,12 @@ int main(int argc, char* argv[])
     out << "filled " << total << " rows in " << timer.elapsed() / 1000.0 << " s; peak so far "
         << QString::number(peakMegabytes(), 'f', 1) << " MB\n";
 
-    TGSMModem modem(1);
-    PhoneConnectionParams params;
-    params.device = phone.path();
-    params.connection = QStringLiteral("none");
-    params.model = QStringLiteral("dummy");
-    modem.startConnection(params);
-    modem.waitForWorker();
+    BenchDummyPhone phone;
 
     EngineState state;
-    NullSink sink;
-    SmsRecordStore store(db);
-    DevicePhoneSlotIo io(modem);
-    PhoneSendPass::Settings settings;
-    settings.port = phone.path();
     timer.restart();
-    const int handled = PhoneSendPass(store, state, sink).run(io, settings);
+    const int handled = phone.runSendPass(db, state);
     const double seconds = timer.elapsed() / 1000.0;
-    modem.endConnection();
-    modem.waitForWorker();
 
     const double peak = peakMegabytes();
     out << "pass: " << handled << " queued rows handled, " << state.sent.load() << " sent in "

@@ -1,10 +1,10 @@
 // The gateway send pass against the simulator on loopback, beside the simulator's raw
 // SmsSend rate through the same client in the same run. Target: the pass reaches at
 // least half the raw rate.
+#include "NullEngineSink.h"
 #include "SimulatorThread.h"
 #include "db/MonitorUpgrade.h"
 #include "db/ProgramDatabase.h"
-#include "engine/EngineSink.h"
 #include "engine/EngineState.h"
 #include "engine/GatewaySendPass.h"
 #include "engine/SmsQueue.h"
@@ -18,22 +18,6 @@
 #include <QTextStream>
 
 namespace {
-
-class NullSink : public EngineSink
-{
-public:
-    int addOutgoing(SmsListRow) override { return ++m_key; }
-    void setOutgoingStatus(int, const QString&) override {}
-    void addIncoming(const SmsListRow&) override {}
-    void countersChanged() override {}
-    void deviceEvent(int, const QString&) override {}
-    void networkEvent(const QString&, int) override {}
-    void pauseSending() override {}
-    void notify(const QString&) override {}
-
-private:
-    int m_key = 0;
-};
 
 // Measures the time spent waiting for the gateway, to tell it from the pass's own work.
 class TimedGateway : public SmsGateway
@@ -107,7 +91,7 @@ int main(int argc, char* argv[])
                                1000000000);
 
     EngineState state;
-    NullSink sink;
+    NullEngineSink sink;
     SmsRecordStore store(db);
     TimedGateway timed(gateway);
     timer.restart();

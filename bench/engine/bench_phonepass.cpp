@@ -1,14 +1,10 @@
 // The phone send pass through Gammu's dummy driver, beside Gammu's own SMS daemon
 // (gammu-smsd, files backend) sending the same messages to the same kind of dummy
 // phone folder. Target: the pass is at least as fast.
+#include "BenchDummyPhone.h"
 #include "db/ProgramDatabase.h"
-#include "engine/DevicePhoneSlotIo.h"
-#include "engine/EngineSink.h"
 #include "engine/EngineState.h"
-#include "engine/PhoneSendPass.h"
 #include "engine/SmsQueue.h"
-#include "engine/SmsRecordStore.h"
-#include "engine/phone/TGSMModem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,22 +18,6 @@
 
 namespace {
 
-class NullSink : public EngineSink
-{
-public:
-    int addOutgoing(SmsListRow) override { return ++m_key; }
-    void setOutgoingStatus(int, const QString&) override {}
-    void addIncoming(const SmsListRow&) override {}
-    void countersChanged() override {}
-    void deviceEvent(int, const QString&) override {}
-    void networkEvent(const QString&, int) override {}
-    void pauseSending() override {}
-    void notify(const QString&) override {}
-
-private:
-    int m_key = 0;
-};
-
 const QString text = QStringLiteral("尊敬的客户，您好！本周六店庆，全场八折。");
 
 QString number(int i)
@@ -49,8 +29,6 @@ QString number(int i)
 double ourRate(int count, QTextStream& out)
 {
     QTemporaryDir home;
-    QTemporaryDir phone;
-    QDir(phone.path()).mkpath(QStringLiteral("sms/1"));
     QString error;
     QSqlDatabase db = ProgramDatabase::open(home.path(), QStringLiteral("bench"), &error);
     if (!db.isOpen()) {
@@ -62,26 +40,13 @@ double ourRate(int count, QTextStream& out)
         numbers << number(i);
     SmsQueue(db).enqueue(numbers, text);
 
-    TGSMModem modem(1);
-    PhoneConnectionParams params;
-    params.device = phone.path();
-    params.connection = QStringLiteral("none");
-    params.model = QStringLiteral("dummy");
-    modem.startConnection(params);
-    modem.waitForWorker();
+    BenchDummyPhone phone;
 
     EngineState state;
-    NullSink sink;
-    SmsRecordStore store(db);
-    DevicePhoneSlotIo io(modem);
-    PhoneSendPass::Settings settings;
-    settings.port = phone.path();
     QElapsedTimer timer;
     timer.start();
-    PhoneSendPass(store, state, sink).run(io, settings);
+    phone.runSendPass(db, state);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    modem.endConnection();
-    modem.waitForWorker();
     if (state.sent.load() != count)
         out << "our pass sent only " << state.sent.load() << " of " << count << '\n';
     return state.sent.load() / seconds;

@@ -82,24 +82,25 @@ int GatewaySendPass::run(SmsGateway& gateway, const Settings& settings)
 
             const bool tooShort = number.size() < m_state.minPhoneLen.load();
             int result = 1;
-            QString failure;
+            QString failure = QStringLiteral("号码长度不足");
             if (!tooShort) {
                 try {
                     result = gateway.send(row.deport, content, number);
+                    failure =
+                            QString::number(result) + QLatin1Char(' ') + ResultCodes::smsServiceText(result);
                 } catch (const SoapError& error) {
-                    m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + error.message());
                     // The gateway refused this very request: it counts as an attempt,
                     // so a row the gateway never takes cannot hold up the queue.
                     // Every other error is the network's and leaves the row as it was.
-                    if (error.kind() != SoapError::Kind::Fault)
-                        throw;
                     failure = error.message();
+                    if (error.kind() != SoapError::Kind::Fault) {
+                        m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + failure);
+                        throw;
+                    }
                 }
             }
             if (result != 0) {
-                m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + QString::number(result)
-                                                      + QLatin1Char(' ')
-                                                      + ResultCodes::smsServiceText(result));
+                m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + failure);
                 const bool final = tooShort || row.retries >= settings.retries - 1;
                 m_store.writeOutcome(row.id, final ? SmsStatus::failed() : SmsStatus::queued(),
                                      final ? row.retries : row.retries + 1, QString());

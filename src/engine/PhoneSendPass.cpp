@@ -56,10 +56,11 @@ int PhoneSendPass::run(PhoneSlotIo& phone, const Settings& settings)
 
             const bool tooShort = number.size() < m_state.minPhoneLen.load();
             bool allSent = count > 0;
+            int result = 1;
             for (int j = 1; j <= count; ++j) {
                 const SmsMessage& part = parts.parts[j - 1];
                 m_sink.setOutgoingStatus(key, QString::number(j) + QLatin1Char('/') + QString::number(count));
-                const int result = tooShort ? tooShortResult : phone.sendPart(part, settings.timeoutSeconds);
+                result = tooShort ? tooShortResult : phone.sendPart(part, settings.timeoutSeconds);
                 if (result == 1) {
                     ++m_state.sent;
                     m_sink.countersChanged();
@@ -85,8 +86,10 @@ int PhoneSendPass::run(PhoneSlotIo& phone, const Settings& settings)
                 ++m_state.failed;
                 m_sink.countersChanged();
             }
-            // Without the database nothing more can be recorded; the rows wait.
-            if (!written)
+            // Without the database nothing more can be recorded, and without the phone
+            // nothing more can be sent: the other rows wait instead of spending their
+            // attempts on a phone that is not there.
+            if (!written || result == PhoneResult::NotConnected)
                 return handled;
             if (m_state.stopRequest.load())
                 return handled;

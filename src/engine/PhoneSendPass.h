@@ -9,8 +9,8 @@ struct EngineState;
 
 // One send pass through a phone: every queued row is split into the parts its text
 // needs (at most SMSNumber), sent part by part, and its outcome written back. A
-// failure moves on to the next row; the stop request ends the pass after the row
-// being handled.
+// failure moves on to the next row, unless the phone is no longer connected; the
+// stop request ends the pass after the row being handled.
 class PhoneSendPass
 {
 public:

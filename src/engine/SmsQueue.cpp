@@ -1,5 +1,6 @@
 #include "SmsQueue.h"
 
+#include "engine/SmsStatus.h"
 #include "util/Clock.h"
 #include "util/PhoneNumbers.h"
 
@@ -138,7 +139,7 @@ SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QSt
                              "where a.cust_id = b.cust_id and b.tel = ?1");
     Statement insert(handle,
                      "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, FastSms, "
-                     "SmsDeport) values(now(), ?1, ?2, ?3, '尚未发送', ?4, ?5)");
+                     "SmsDeport) values(now(), ?1, ?2, ?3, ?6, ?4, ?5)");
     if (!lookup.isValid() || !insert.isValid()) {
         outcome.error = lookup.isValid() ? insert.error() : lookup.error();
         return outcome;
@@ -181,6 +182,7 @@ SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QSt
         insert.bind(1, name);
         insert.bind(2, number);
         insert.bind(3, personalise(content, name, sex));
+        insert.bind(6, SmsStatus::queued());
         if (options.voice)
             insert.bindInt(4, 1);
         else

@@ -1,10 +1,7 @@
 #include "SmsService.h"
 
 #include "NetDefaults.h"
-#include "SoapError.h"
-#include "SoapNumbers.h"
-
-#include <QXmlStreamWriter>
+#include "SoapRecord.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,65 +10,45 @@ SoapClient::Service SmsService::service()
     return {u"SmsService"_s, u"SmsServiceSoap"_s, NetDefaults::smsServicePath()};
 }
 
-std::shared_ptr<SmsService> SmsService::create(bool useWsdl, const QString& address,
-                                               std::shared_ptr<HttpTransport> transport)
-{
-    return std::make_shared<SmsService>(useWsdl, address, std::move(transport));
-}
-
 SmsService::SmsService(bool useWsdl, const QString& address, std::shared_ptr<HttpTransport> transport)
-    : m_client(service(), useWsdl, address, std::move(transport))
+    : SoapProxy(useWsdl, address, std::move(transport))
 {}
 
-int SmsService::intResult(const QString& operation, const SoapClient::ParamWriter& params) const
+template <>
+struct SoapRecord<stRecvSms>
 {
-    const std::optional<XmlNode> result = m_client.call(operation, params);
-    if (!result)
-        throw SoapError(SoapError::Kind::MalformedXml,
-                        u"服务器的应答不是有效的 SOAP 消息：缺少 %1Result"_s.arg(operation));
-    return SoapNumbers::toInt(result->text, operation + u"Result"_s);
-}
+    static constexpr QStringView element = u"stRecvSms";
+    static auto fields()
+    {
+        return std::tuple{soapField(u"fromtel", &stRecvSms::fromtel),
+                          soapField(u"smsmsg", &stRecvSms::smsmsg),
+                          soapField(u"recvtime", &stRecvSms::recvtime)};
+    }
+};
 
 int SmsService::SmsSend(const QString& UserName, const QString& Pwd, const QString& Starttime,
                         const QString& SmsContent, const QStringList& ToPhoneList) const
 {
-    return intResult(u"SmsSend"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"UserName"_s, UserName);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"Starttime"_s, Starttime);
-        SoapWrite::string(w, u"SmsContent"_s, SmsContent);
-        SoapWrite::stringArray(w, u"ToPhoneList"_s, ToPhoneList);
-    });
+    return m_client.callForInt(u"SmsSend"_s, {{u"UserName"_s, UserName},
+                                              {u"Pwd"_s, Pwd},
+                                              {u"Starttime"_s, Starttime},
+                                              {u"SmsContent"_s, SmsContent},
+                                              {u"ToPhoneList"_s, ToPhoneList}});
 }
 
 int SmsService::GetBalance(const QString& UserName, const QString& Pwd) const
 {
-    return intResult(u"GetBalance"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"UserName"_s, UserName);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-    });
+    return m_client.callForInt(u"GetBalance"_s, {{u"UserName"_s, UserName}, {u"Pwd"_s, Pwd}});
 }
 
 int SmsService::ChangePassword(const QString& UserName, const QString& oldPwd, const QString& newPwd) const
 {
-    return intResult(u"ChangePassword"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"UserName"_s, UserName);
-        SoapWrite::string(w, u"oldPwd"_s, oldPwd);
-        SoapWrite::string(w, u"newPwd"_s, newPwd);
-    });
+    return m_client.callForInt(u"ChangePassword"_s,
+                               {{u"UserName"_s, UserName}, {u"oldPwd"_s, oldPwd}, {u"newPwd"_s, newPwd}});
 }
 
 ArrayOfStRecvSms SmsService::GetRecvSMS(const QString& UserName, const QString& Pwd) const
 {
-    const std::optional<XmlNode> result = m_client.call(u"GetRecvSMS"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"UserName"_s, UserName);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-    });
-    ArrayOfStRecvSms messages;
-    if (!result)
-        return messages;
-    for (const XmlNode* item : result->all(u"stRecvSms"_s))
-        messages.append({item->childText(u"fromtel"_s), item->childText(u"smsmsg"_s),
-                         item->childText(u"recvtime"_s)});
-    return messages;
+    return readSoapArray<stRecvSms>(
+            m_client.call(u"GetRecvSMS"_s, {{u"UserName"_s, UserName}, {u"Pwd"_s, Pwd}}));
 }

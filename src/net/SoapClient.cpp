@@ -2,6 +2,7 @@
 
 #include "NetDefaults.h"
 #include "SoapError.h"
+#include "SoapNumbers.h"
 
 #include <QMutexLocker>
 #include <QXmlStreamWriter>
@@ -61,14 +62,14 @@ QUrl SoapClient::endpoint() const
     return *m_endpoint;
 }
 
-std::optional<XmlNode> SoapClient::call(const QString& operation, const ParamWriter& writeParams) const
+std::optional<XmlNode> SoapClient::call(const QString& operation, SoapParams params) const
 {
     const QUrl url = endpoint();
     const HttpTransport::Headers headers{
             {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
             {QByteArrayLiteral("SOAPAction"), soapAction(operation)},
     };
-    const HttpTransport::Reply reply = m_transport->post(url, envelope(operation, writeParams), headers);
+    const HttpTransport::Reply reply = m_transport->post(url, envelope(operation, params), headers);
     const bool httpOk = reply.status >= 200 && reply.status <= 299;
 
     std::optional<XmlNode> envelopeNode;
@@ -99,7 +100,20 @@ std::optional<XmlNode> SoapClient::call(const QString& operation, const ParamWri
     return std::nullopt;
 }
 
-QByteArray SoapClient::envelope(const QString& operation, const ParamWriter& writeParams)
+XmlNode SoapClient::callForResult(const QString& operation, SoapParams params) const
+{
+    std::optional<XmlNode> result = call(operation, params);
+    if (!result)
+        notSoap(QStringLiteral("缺少 %1Result").arg(operation));
+    return std::move(*result);
+}
+
+int SoapClient::callForInt(const QString& operation, SoapParams params) const
+{
+    return SoapNumbers::toInt(callForResult(operation, params).text, operation + QStringLiteral("Result"));
+}
+
+QByteArray SoapClient::envelope(const QString& operation, SoapParams params)
 {
     QByteArray xml;
     QXmlStreamWriter w(&xml);
@@ -111,8 +125,8 @@ QByteArray SoapClient::envelope(const QString& operation, const ParamWriter& wri
     w.writeStartElement(envelopeNamespace(), QStringLiteral("Body"));
     w.writeStartElement(operation);
     w.writeDefaultNamespace(targetNamespace());
-    if (writeParams)
-        writeParams(w);
+    for (const SoapParam& param : params)
+        param.write(w);
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndElement();
@@ -150,34 +164,67 @@ QUrl SoapClient::endpointFromWsdl(const QByteArray& wsdl, const QUrl& wsdlUrl, c
             QStringLiteral("服务描述 %1 中没有服务 %2 的端口 %3").arg(wsdlUrl.toString(), service, port));
 }
 
-namespace SoapWrite {
+SoapParam::SoapParam(QString name, QString value)
+    : m_name(std::move(name))
+    , m_value(std::move(value))
+{}
 
-void string(QXmlStreamWriter& w, const QString& name, const QString& value)
+SoapParam::SoapParam(QString name, int value)
+    : m_name(std::move(name))
+    , m_value(value)
+{}
+
+SoapParam::SoapParam(QString name, bool value)
+    : m_name(std::move(name))
+    , m_value(value)
+{}
+
+SoapParam::SoapParam(QString name, QByteArray value)
+    : m_name(std::move(name))
+    , m_value(std::move(value))
+{}
+
+SoapParam::SoapParam(QString name, QStringList value)
+    : m_name(std::move(name))
+    , m_value(std::move(value))
+{}
+
+SoapParam::SoapParam(QString name, ContentWriter writeContent)
+    : m_name(std::move(name))
+    , m_value(std::move(writeContent))
+{}
+
+void SoapParam::write(QXmlStreamWriter& w) const
 {
-    w.writeTextElement(name, value);
-}
+    struct Writer
+    {
+        QXmlStreamWriter& w;
+        const QString& name;
 
-void integer(QXmlStreamWriter& w, const QString& name, int value)
-{
-    w.writeTextElement(name, QString::number(value));
+        void operator()(const QString& value) const { w.writeTextElement(name, value); }
+        void operator()(int value) const { w.writeTextElement(name, QString::number(value)); }
+        void operator()(bool value) const
+        {
+            w.writeTextElement(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+        }
+        void operator()(const QByteArray& value) const
+        {
+            w.writeTextElement(name, QString::fromLatin1(value.toBase64()));
+        }
+        void operator()(const QStringList& items) const
+        {
+            w.writeStartElement(name);
+            for (const QString& item : items)
+                w.writeTextElement(QStringLiteral("string"), item);
+            w.writeEndElement();
+        }
+        void operator()(const ContentWriter& writeContent) const
+        {
+            w.writeStartElement(name);
+            if (writeContent)
+                writeContent(w);
+            w.writeEndElement();
+        }
+    };
+    std::visit(Writer{w, m_name}, m_value);
 }
-
-void boolean(QXmlStreamWriter& w, const QString& name, bool value)
-{
-    w.writeTextElement(name, value ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
-void bytes(QXmlStreamWriter& w, const QString& name, const QByteArray& value)
-{
-    w.writeTextElement(name, QString::fromLatin1(value.toBase64()));
-}
-
-void stringArray(QXmlStreamWriter& w, const QString& name, const QStringList& items)
-{
-    w.writeStartElement(name);
-    for (const QString& item : items)
-        w.writeTextElement(QStringLiteral("string"), item);
-    w.writeEndElement();
-}
-
-} // namespace SoapWrite

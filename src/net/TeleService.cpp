@@ -1,54 +1,156 @@
 #include "TeleService.h"
 
 #include "NetDefaults.h"
-#include "SoapError.h"
-#include "SoapNumbers.h"
+#include "SoapRecord.h"
 
 #include <QXmlStreamWriter>
 
 using namespace Qt::StringLiterals;
 
-namespace {
+// The record tables: field names and members in wire order.
 
-SendResult readSendResult(const XmlNode& n)
+template <>
+struct SoapRecord<SendResult>
 {
-    return {n.childInt(u"Result"_s), n.childText(u"SysMsgID"_s)};
-}
+    static auto fields()
+    {
+        return std::tuple{soapField(u"Result", &SendResult::Result),
+                          soapField(u"SysMsgID", &SendResult::SysMsgID)};
+    }
+};
 
-template <typename T, typename Read>
-QList<T> readArray(const std::optional<XmlNode>& result, const QString& itemName, Read read)
+template <>
+struct SoapRecord<returnvalue>
 {
-    QList<T> items;
-    if (result)
-        for (const XmlNode* item : result->all(itemName))
-            items.append(read(*item));
-    return items;
-}
+    static constexpr QStringView element = u"returnvalue";
+    static auto fields()
+    {
+        using R = returnvalue;
+        return std::tuple{soapField(u"MsgID", &R::MsgID),         soapField(u"Mobile", &R::Mobile),
+                          soapField(u"CallingID", &R::CallingID), soapField(u"Starttime", &R::Starttime),
+                          soapField(u"phonenum", &R::phonenum),   soapField(u"Digits", &R::Digits),
+                          soapField(u"error", &R::error),         soapField(u"Result", &R::Result),
+                          soapField(u"Charge", &R::Charge)};
+    }
+};
 
-} // namespace
+template <>
+struct SoapRecord<User_Record_Data>
+{
+    static constexpr QStringView element = u"User_Record_Data";
+    static auto fields()
+    {
+        using R = User_Record_Data;
+        return std::tuple{soapField(u"TeleNo", &R::TeleNo), soapField(u"Starttime", &R::Starttime),
+                          soapField(u"Filename", &R::Filename)};
+    }
+};
+
+template <>
+struct SoapRecord<MsgidSearch>
+{
+    static constexpr QStringView element = u"MsgidSearch";
+    static auto fields()
+    {
+        using R = MsgidSearch;
+        return std::tuple{soapField(u"Mobile", &R::Mobile), soapField(u"Starttime", &R::Starttime),
+                          soapField(u"phonenum", &R::phonenum), soapField(u"Result", &R::Result)};
+    }
+};
+
+template <>
+struct SoapRecord<ClientBalance>
+{
+    static auto fields()
+    {
+        return std::tuple{soapField(u"feecode", &ClientBalance::feecode),
+                          soapField(u"returnvalue", &ClientBalance::returnvalue)};
+    }
+};
+
+template <>
+struct SoapRecord<CallResult>
+{
+    static auto fields()
+    {
+        return std::tuple{soapField(u"Result", &CallResult::Result),
+                          soapField(u"CallTaskID", &CallResult::CallTaskID)};
+    }
+};
+
+template <>
+struct SoapRecord<ConfResult>
+{
+    static auto fields()
+    {
+        return std::tuple{soapField(u"Result", &ConfResult::Result),
+                          soapField(u"ConfTaskID", &ConfResult::ConfTaskID)};
+    }
+};
+
+template <>
+struct SoapRecord<returnFeeRecord>
+{
+    static constexpr QStringView element = u"returnFeeRecord";
+    static auto fields()
+    {
+        using R = returnFeeRecord;
+        return std::tuple{soapField(u"CallerID", &R::CallerID), soapField(u"CalledID", &R::CalledID),
+                          soapField(u"RecTime", &R::RecTime),   soapField(u"HoldTime", &R::HoldTime),
+                          soapField(u"FeeCode", &R::FeeCode),   soapField(u"fl", &R::fl),
+                          soapField(u"Flag_ID", &R::Flag_ID),   soapField(u"Result", &R::Result)};
+    }
+};
+
+template <>
+struct SoapRecord<CallStateResult>
+{
+    static constexpr QStringView element = u"CallStateResult";
+    static auto fields()
+    {
+        using R = CallStateResult;
+        return std::tuple{soapField(u"CallPhone", &R::CallPhone), soapField(u"CallTime", &R::CallTime),
+                          soapField(u"Result", &R::Result)};
+    }
+};
+
+template <>
+struct SoapRecord<ConfStateResult>
+{
+    static constexpr QStringView element = u"ConfStateResult";
+    static auto fields()
+    {
+        using R = ConfStateResult;
+        return std::tuple{soapField(u"CallPhone", &R::CallPhone), soapField(u"CallTime", &R::CallTime),
+                          soapField(u"Result", &R::Result)};
+    }
+};
 
 SoapClient::Service TeleService::service()
 {
     return {u"TeleService"_s, u"TeleServiceSoap"_s, NetDefaults::teleServicePath()};
 }
 
-std::shared_ptr<TeleService> TeleService::create(bool useWsdl, const QString& address,
-                                                 std::shared_ptr<HttpTransport> transport)
-{
-    return std::make_shared<TeleService>(useWsdl, address, std::move(transport));
-}
-
 TeleService::TeleService(bool useWsdl, const QString& address, std::shared_ptr<HttpTransport> transport)
-    : m_client(service(), useWsdl, address, std::move(transport))
+    : SoapProxy(useWsdl, address, std::move(transport))
 {}
 
-XmlNode TeleService::requiredResult(const QString& operation, const SoapClient::ParamWriter& params) const
+template <typename T>
+T TeleService::record(const QString& operation, SoapParams params) const
 {
-    std::optional<XmlNode> result = m_client.call(operation, params);
-    if (!result)
-        throw SoapError(SoapError::Kind::MalformedXml,
-                        u"服务器的应答不是有效的 SOAP 消息：缺少 %1Result"_s.arg(operation));
-    return std::move(*result);
+    return readSoapRecord<T>(m_client.callForResult(operation, params));
+}
+
+template <typename T>
+QList<T> TeleService::array(const QString& operation, SoapParams params) const
+{
+    return readSoapArray<T>(m_client.call(operation, params));
+}
+
+QString TeleService::text(const QString& operation, SoapParams params) const
+{
+    const std::optional<XmlNode> result = m_client.call(operation, params);
+    return result ? result->text : QString();
 }
 
 SendResult TeleService::FaxSend(const QString& userAccount, const QString& Pwd, const QString& msgid,
@@ -58,22 +160,20 @@ SendResult TeleService::FaxSend(const QString& userAccount, const QString& Pwd, 
                                 const QString& hsubject, int phonenum, int perTime,
                                 const QString& Callingid) const
 {
-    return readSendResult(requiredResult(u"FaxSend"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"msgid"_s, msgid);
-        SoapWrite::string(w, u"Starttime"_s, Starttime);
-        SoapWrite::string(w, u"EndTime"_s, EndTime);
-        SoapWrite::stringArray(w, u"arrContent"_s, arrContent);
-        SoapWrite::stringArray(w, u"arrPhone"_s, arrPhone);
-        SoapWrite::string(w, u"Area_c"_s, Area_c);
-        SoapWrite::string(w, u"hfrom"_s, hfrom);
-        SoapWrite::string(w, u"hto"_s, hto);
-        SoapWrite::string(w, u"hsubject"_s, hsubject);
-        SoapWrite::integer(w, u"phonenum"_s, phonenum);
-        SoapWrite::integer(w, u"perTime"_s, perTime);
-        SoapWrite::string(w, u"Callingid"_s, Callingid);
-    }));
+    return record<SendResult>(u"FaxSend"_s, {{u"userAccount"_s, userAccount},
+                                             {u"Pwd"_s, Pwd},
+                                             {u"msgid"_s, msgid},
+                                             {u"Starttime"_s, Starttime},
+                                             {u"EndTime"_s, EndTime},
+                                             {u"arrContent"_s, arrContent},
+                                             {u"arrPhone"_s, arrPhone},
+                                             {u"Area_c"_s, Area_c},
+                                             {u"hfrom"_s, hfrom},
+                                             {u"hto"_s, hto},
+                                             {u"hsubject"_s, hsubject},
+                                             {u"phonenum"_s, phonenum},
+                                             {u"perTime"_s, perTime},
+                                             {u"Callingid"_s, Callingid}});
 }
 
 SendResult TeleService::SmsSend(const QString& userAccount, const QString& Pwd, const QString& Starttime,
@@ -81,16 +181,14 @@ SendResult TeleService::SmsSend(const QString& userAccount, const QString& Pwd, 
                                 const QStringList& arrPhone, const QStringList& Hfrom,
                                 const QString& msgid) const
 {
-    return readSendResult(requiredResult(u"SmsSend"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"Starttime"_s, Starttime);
-        SoapWrite::string(w, u"EndTime"_s, EndTime);
-        SoapWrite::string(w, u"arrContent"_s, arrContent);
-        SoapWrite::stringArray(w, u"arrPhone"_s, arrPhone);
-        SoapWrite::stringArray(w, u"Hfrom"_s, Hfrom);
-        SoapWrite::string(w, u"msgid"_s, msgid);
-    }));
+    return record<SendResult>(u"SmsSend"_s, {{u"userAccount"_s, userAccount},
+                                             {u"Pwd"_s, Pwd},
+                                             {u"Starttime"_s, Starttime},
+                                             {u"EndTime"_s, EndTime},
+                                             {u"arrContent"_s, arrContent},
+                                             {u"arrPhone"_s, arrPhone},
+                                             {u"Hfrom"_s, Hfrom},
+                                             {u"msgid"_s, msgid}});
 }
 
 SendResult TeleService::VoiceSend(const QString& userAccount, const QString& Pwd, const QString& Msgid,
@@ -100,29 +198,28 @@ SendResult TeleService::VoiceSend(const QString& userAccount, const QString& Pwd
                                   bool isRelisten, bool Ishotvoice, const QString& Hotphone,
                                   bool Isrecord) const
 {
-    return readSendResult(requiredResult(u"VoiceSend"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"Msgid"_s, Msgid);
-        SoapWrite::string(w, u"Starttime"_s, Starttime);
-        SoapWrite::string(w, u"EndTime"_s, EndTime);
-        w.writeStartElement(u"arrContent"_s);
+    const SoapParam::ContentWriter contentItems = [&](QXmlStreamWriter& w) {
         for (const MsgContentData& item : arrContent) {
             w.writeStartElement(u"MsgContentData"_s);
-            SoapWrite::integer(w, u"arrtype"_s, item.arrtype);
-            SoapWrite::string(w, u"content"_s, item.content);
+            SoapParam(u"arrtype"_s, item.arrtype).write(w);
+            SoapParam(u"content"_s, item.content).write(w);
             w.writeEndElement();
         }
-        w.writeEndElement();
-        SoapWrite::stringArray(w, u"arrPhone"_s, arrPhone);
-        SoapWrite::string(w, u"Area_c"_s, Area_c);
-        SoapWrite::string(w, u"Callingid"_s, Callingid);
-        SoapWrite::integer(w, u"PerTime"_s, PerTime);
-        SoapWrite::boolean(w, u"isRelisten"_s, isRelisten);
-        SoapWrite::boolean(w, u"Ishotvoice"_s, Ishotvoice);
-        SoapWrite::string(w, u"Hotphone"_s, Hotphone);
-        SoapWrite::boolean(w, u"Isrecord"_s, Isrecord);
-    }));
+    };
+    return record<SendResult>(u"VoiceSend"_s, {{u"userAccount"_s, userAccount},
+                                               {u"Pwd"_s, Pwd},
+                                               {u"Msgid"_s, Msgid},
+                                               {u"Starttime"_s, Starttime},
+                                               {u"EndTime"_s, EndTime},
+                                               {u"arrContent"_s, contentItems},
+                                               {u"arrPhone"_s, arrPhone},
+                                               {u"Area_c"_s, Area_c},
+                                               {u"Callingid"_s, Callingid},
+                                               {u"PerTime"_s, PerTime},
+                                               {u"isRelisten"_s, isRelisten},
+                                               {u"Ishotvoice"_s, Ishotvoice},
+                                               {u"Hotphone"_s, Hotphone},
+                                               {u"Isrecord"_s, Isrecord}});
 }
 
 ArrayOfReturnvalue TeleService::clientLogSearch(const QString& userAccount, const QString& Pwd,
@@ -130,166 +227,102 @@ ArrayOfReturnvalue TeleService::clientLogSearch(const QString& userAccount, cons
                                                 const QString& Starttime, const QString& Endtime,
                                                 const QString& servicetype, int ischarge, int result) const
 {
-    const auto reply = m_client.call(u"clientLogSearch"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"Msgid"_s, Msgid);
-        SoapWrite::string(w, u"Mobile"_s, Mobile);
-        SoapWrite::string(w, u"Starttime"_s, Starttime);
-        SoapWrite::string(w, u"Endtime"_s, Endtime);
-        SoapWrite::string(w, u"servicetype"_s, servicetype);
-        SoapWrite::integer(w, u"ischarge"_s, ischarge);
-        SoapWrite::integer(w, u"result"_s, result);
-    });
-    return readArray<returnvalue>(reply, u"returnvalue"_s, [](const XmlNode& n) {
-        return returnvalue{
-                n.childText(u"MsgID"_s),     n.childText(u"Mobile"_s),  n.childText(u"CallingID"_s),
-                n.childText(u"Starttime"_s), n.childInt(u"phonenum"_s), n.childInt(u"Digits"_s),
-                n.childInt(u"error"_s),      n.childText(u"Result"_s),  n.childText(u"Charge"_s)};
-    });
+    return array<returnvalue>(u"clientLogSearch"_s, {{u"userAccount"_s, userAccount},
+                                                     {u"Pwd"_s, Pwd},
+                                                     {u"Msgid"_s, Msgid},
+                                                     {u"Mobile"_s, Mobile},
+                                                     {u"Starttime"_s, Starttime},
+                                                     {u"Endtime"_s, Endtime},
+                                                     {u"servicetype"_s, servicetype},
+                                                     {u"ischarge"_s, ischarge},
+                                                     {u"result"_s, result}});
 }
 
 ArrayOfUser_Record_Data TeleService::getRecordMsg(const QString& userAccount, const QString& Pwd,
                                                   const QString& StartTime, const QString& EndTime) const
 {
-    const auto reply = m_client.call(u"getRecordMsg"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"StartTime"_s, StartTime);
-        SoapWrite::string(w, u"EndTime"_s, EndTime);
-    });
-    return readArray<User_Record_Data>(reply, u"User_Record_Data"_s, [](const XmlNode& n) {
-        return User_Record_Data{n.childText(u"TeleNo"_s), n.childText(u"Starttime"_s),
-                                n.childText(u"Filename"_s)};
-    });
+    return array<User_Record_Data>(u"getRecordMsg"_s, {{u"userAccount"_s, userAccount},
+                                                       {u"Pwd"_s, Pwd},
+                                                       {u"StartTime"_s, StartTime},
+                                                       {u"EndTime"_s, EndTime}});
 }
 
 ArrayOfMsgidSearch TeleService::clientMsgidSearch(const QString& userAccount, const QString& Pwd,
                                                   const QString& Msgid) const
 {
-    const auto reply = m_client.call(u"clientMsgidSearch"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"Msgid"_s, Msgid);
-    });
-    return readArray<MsgidSearch>(reply, u"MsgidSearch"_s, [](const XmlNode& n) {
-        return MsgidSearch{n.childText(u"Mobile"_s), n.childText(u"Starttime"_s), n.childInt(u"phonenum"_s),
-                           n.childInt(u"Result"_s)};
-    });
+    return array<MsgidSearch>(u"clientMsgidSearch"_s,
+                              {{u"userAccount"_s, userAccount}, {u"Pwd"_s, Pwd}, {u"Msgid"_s, Msgid}});
 }
 
 ClientBalance TeleService::getUserAccountBalance(const QString& userAccount, const QString& Pwd) const
 {
-    const XmlNode n = requiredResult(u"getUserAccountBalance"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-    });
-    return {n.childText(u"feecode"_s), n.childInt(u"returnvalue"_s)};
+    return record<ClientBalance>(u"getUserAccountBalance"_s,
+                                 {{u"userAccount"_s, userAccount}, {u"Pwd"_s, Pwd}});
 }
 
 QString TeleService::UserModiPwd(const QString& userAccount, const QString& OrgPwd,
                                  const QString& DstPwd) const
 {
-    const auto reply = m_client.call(u"UserModiPwd"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"OrgPwd"_s, OrgPwd);
-        SoapWrite::string(w, u"DstPwd"_s, DstPwd);
-    });
-    return reply ? reply->text : QString();
+    return text(u"UserModiPwd"_s,
+                {{u"userAccount"_s, userAccount}, {u"OrgPwd"_s, OrgPwd}, {u"DstPwd"_s, DstPwd}});
 }
 
 QString TeleService::UploadFile(const QString& userAccount, const QString& Pwd, const QByteArray& fs,
                                 const QString& ext, int service_type) const
 {
-    const auto reply = m_client.call(u"UploadFile"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::bytes(w, u"fs"_s, fs);
-        SoapWrite::string(w, u"ext"_s, ext);
-        SoapWrite::integer(w, u"service_type"_s, service_type);
-    });
-    return reply ? reply->text : QString();
+    return text(u"UploadFile"_s, {{u"userAccount"_s, userAccount},
+                                  {u"Pwd"_s, Pwd},
+                                  {u"fs"_s, fs},
+                                  {u"ext"_s, ext},
+                                  {u"service_type"_s, service_type}});
 }
 
 CallResult TeleService::CallTelephone(const QString& calledid, const QString& callerid, const QString& Circle,
                                       const QString& Pwd) const
 {
-    const XmlNode n = requiredResult(u"CallTelephone"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"calledid"_s, calledid);
-        SoapWrite::string(w, u"callerid"_s, callerid);
-        SoapWrite::string(w, u"Circle"_s, Circle);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-    });
-    return {n.childInt(u"Result"_s), n.childText(u"CallTaskID"_s)};
+    return record<CallResult>(
+            u"CallTelephone"_s,
+            {{u"calledid"_s, calledid}, {u"callerid"_s, callerid}, {u"Circle"_s, Circle}, {u"Pwd"_s, Pwd}});
 }
 
 ConfResult TeleService::AddConfMeeting(const QString& userAccount, const QString& Pwd,
                                        const QString& callerid, const QStringList& arrPhone) const
 {
-    const XmlNode n = requiredResult(u"AddConfMeeting"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"callerid"_s, callerid);
-        SoapWrite::stringArray(w, u"arrPhone"_s, arrPhone);
-    });
-    return {n.childInt(u"Result"_s), n.childText(u"ConfTaskID"_s)};
+    return record<ConfResult>(u"AddConfMeeting"_s, {{u"userAccount"_s, userAccount},
+                                                    {u"Pwd"_s, Pwd},
+                                                    {u"callerid"_s, callerid},
+                                                    {u"arrPhone"_s, arrPhone}});
 }
 
 int TeleService::SMSreceive(const QString& mobile, const QString& message_, const QString& gw,
                             const QString& spnumber) const
 {
-    const XmlNode n = requiredResult(u"SMSreceive"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"mobile"_s, mobile);
-        SoapWrite::string(w, u"message"_s, message_);
-        SoapWrite::string(w, u"gw"_s, gw);
-        SoapWrite::string(w, u"spnumber"_s, spnumber);
-    });
-    return SoapNumbers::toInt(n.text, u"SMSreceiveResult"_s);
+    return m_client.callForInt(
+            u"SMSreceive"_s,
+            {{u"mobile"_s, mobile}, {u"message"_s, message_}, {u"gw"_s, gw}, {u"spnumber"_s, spnumber}});
 }
 
 ArrayOfReturnFeeRecord TeleService::clientFeeRecordSearch(const QString& userAccount, const QString& Pwd,
                                                           const QString& Starttime, const QString& Endtime,
                                                           const QString& Msg_FlagID) const
 {
-    const auto reply = m_client.call(u"clientFeeRecordSearch"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"userAccount"_s, userAccount);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"Starttime"_s, Starttime);
-        SoapWrite::string(w, u"Endtime"_s, Endtime);
-        SoapWrite::string(w, u"Msg_FlagID"_s, Msg_FlagID);
-    });
-    return readArray<returnFeeRecord>(reply, u"returnFeeRecord"_s, [](const XmlNode& n) {
-        return returnFeeRecord{n.childText(u"CallerID"_s), n.childText(u"CalledID"_s),
-                               n.childText(u"RecTime"_s),  n.childInt(u"HoldTime"_s),
-                               n.childInt(u"FeeCode"_s),   n.childInt(u"fl"_s),
-                               n.childInt(u"Flag_ID"_s),   n.childInt(u"Result"_s)};
-    });
+    return array<returnFeeRecord>(u"clientFeeRecordSearch"_s, {{u"userAccount"_s, userAccount},
+                                                               {u"Pwd"_s, Pwd},
+                                                               {u"Starttime"_s, Starttime},
+                                                               {u"Endtime"_s, Endtime},
+                                                               {u"Msg_FlagID"_s, Msg_FlagID}});
 }
 
 ArrayOfCallStateResult TeleService::CallPhoneStateSearch(const QString& Circle, const QString& Pwd,
                                                          const QString& CallTaskID) const
 {
-    const auto reply = m_client.call(u"CallPhoneStateSearch"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"Circle"_s, Circle);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"CallTaskID"_s, CallTaskID);
-    });
-    return readArray<CallStateResult>(reply, u"CallStateResult"_s, [](const XmlNode& n) {
-        return CallStateResult{n.childText(u"CallPhone"_s), n.childText(u"CallTime"_s),
-                               n.childInt(u"Result"_s)};
-    });
+    return array<CallStateResult>(u"CallPhoneStateSearch"_s,
+                                  {{u"Circle"_s, Circle}, {u"Pwd"_s, Pwd}, {u"CallTaskID"_s, CallTaskID}});
 }
 
 ArrayOfConfStateResult TeleService::ConfStateSearch(const QString& Circle, const QString& Pwd,
                                                     const QString& ConfTaskID) const
 {
-    const auto reply = m_client.call(u"ConfStateSearch"_s, [&](QXmlStreamWriter& w) {
-        SoapWrite::string(w, u"Circle"_s, Circle);
-        SoapWrite::string(w, u"Pwd"_s, Pwd);
-        SoapWrite::string(w, u"ConfTaskID"_s, ConfTaskID);
-    });
-    return readArray<ConfStateResult>(reply, u"ConfStateResult"_s, [](const XmlNode& n) {
-        return ConfStateResult{n.childText(u"CallPhone"_s), n.childText(u"CallTime"_s),
-                               n.childInt(u"Result"_s)};
-    });
+    return array<ConfStateResult>(u"ConfStateSearch"_s,
+                                  {{u"Circle"_s, Circle}, {u"Pwd"_s, Pwd}, {u"ConfTaskID"_s, ConfTaskID}});
 }

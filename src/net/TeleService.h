@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SoapClient.h"
+#include "SoapProxy.h"
 #include "TeleServiceTypes.h"
 
 #include <QByteArray>
@@ -10,19 +10,12 @@
 // The tele-service gateway (gateway 2): fax, call-back calls, conferences, billing,
 // balance and password. Every call blocks until the reply is read and throws SoapError
 // on failure; a refused request comes back as its result code.
-class TeleService
+class TeleService : public SoapProxy<TeleService>
 {
 public:
     static SoapClient::Service service();
 
-    // Creating the proxy sends nothing. An empty address means the built-in default
-    // path on the default host; with useWsdl the address is the service description.
-    static std::shared_ptr<TeleService> create(bool useWsdl, const QString& address,
-                                               std::shared_ptr<HttpTransport> transport = {});
-
     TeleService(bool useWsdl, const QString& address, std::shared_ptr<HttpTransport> transport = {});
-
-    const SoapClient& client() const { return m_client; }
 
     SendResult FaxSend(const QString& userAccount, const QString& Pwd, const QString& msgid,
                        const QString& Starttime, const QString& EndTime, const QStringList& arrContent,
@@ -70,7 +63,10 @@ public:
     static QString refusedFileType() { return QStringLiteral("文件格式不对"); }
 
 private:
-    XmlNode requiredResult(const QString& operation, const SoapClient::ParamWriter& params) const;
-
-    SoapClient m_client;
+    template <typename T>
+    T record(const QString& operation, SoapParams params) const;
+    template <typename T>
+    QList<T> array(const QString& operation, SoapParams params) const;
+    // A string result; a missing one reads as empty.
+    QString text(const QString& operation, SoapParams params) const;
 };

@@ -1,6 +1,9 @@
 #include "EngineTestDatabase.h"
 
+#include "db/MonitorUpgrade.h"
 #include "db/ProgramDatabase.h"
+#include "db/SysParams.h"
+#include "engine/SmsStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,8 +55,10 @@ qint64 EngineTestDatabase::queue(const QString& number, const QString& content, 
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral(
             "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, retries, "
-            "SmsDeport) values('2024-01-01 00:00:00', 'N', :number, :content, '尚未发送', "
-            ":retries, :deport)"));
+            "SmsDeport) values(:time, :name, :number, :content, :status, :retries, :deport)"));
+    q.bindValue(QStringLiteral(":time"), QStringLiteral("2024-01-01 00:00:00"));
+    q.bindValue(QStringLiteral(":name"), QStringLiteral("N"));
+    q.bindValue(QStringLiteral(":status"), SmsStatus::queued());
     q.bindValue(QStringLiteral(":number"), number);
     q.bindValue(QStringLiteral(":content"), content);
     q.bindValue(QStringLiteral(":retries"), retries);
@@ -61,6 +66,31 @@ qint64 EngineTestDatabase::queue(const QString& number, const QString& content, 
     if (!q.exec())
         qFatal("queue: %s", qPrintable(q.lastError().text()));
     return q.lastInsertId().toLongLong();
+}
+
+qint64 EngineTestDatabase::queueRaw(const QVariant& number, const QString& content, const QVariant& retries)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("insert into SmsRecordTable(PhoneNumber, SmsContent, Status, retries) "
+                             "values(:number, :content, :status, :retries)"));
+    q.bindValue(QStringLiteral(":number"), number);
+    q.bindValue(QStringLiteral(":content"), content);
+    q.bindValue(QStringLiteral(":status"), SmsStatus::queued());
+    q.bindValue(QStringLiteral(":retries"), retries);
+    if (!q.exec())
+        qFatal("queueRaw: %s", qPrintable(q.lastError().text()));
+    return q.lastInsertId().toLongLong();
+}
+
+void EngineTestDatabase::configureGateway(const QString& simulatorUrl, const QString& passwordDigest)
+{
+    QString error;
+    if (!MonitorUpgrade::run(m_db, simulatorUrl, &error))
+        qFatal("monitor upgrade: %s", qPrintable(error));
+    SysParams::setValue(m_db, SysParams::SmsServiceAddress,
+                        simulatorUrl + QStringLiteral("/smsservice/Service.asmx?WSDL"));
+    SysParams::setValue(m_db, SysParams::SmsServiceUser, QStringLiteral("shop"));
+    SysParams::setValue(m_db, SysParams::SmsServicePassword, passwordDigest);
 }
 
 QVariant EngineTestDatabase::value(qint64 id, const QString& column) const
@@ -82,12 +112,13 @@ int EngineTestDatabase::count(const QString& status) const
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
 }
 
-void EngineTestDatabase::addCustomer(int id, const QString& name, const QString& tel)
+void EngineTestDatabase::addCustomer(int id, const QString& name, const QString& tel, int sex)
 {
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("insert into cust_info(cust_id, cust_name, sex) values(:id, :name, 0)"));
+    q.prepare(QStringLiteral("insert into cust_info(cust_id, cust_name, sex) values(:id, :name, :sex)"));
     q.bindValue(QStringLiteral(":id"), id);
     q.bindValue(QStringLiteral(":name"), name);
+    q.bindValue(QStringLiteral(":sex"), sex);
     q.exec();
     q.prepare(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values(:tel, 1, :id)"));
     q.bindValue(QStringLiteral(":tel"), tel);

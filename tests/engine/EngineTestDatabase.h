@@ -22,12 +22,17 @@ public:
     // Queues a row as a compose window does; returns its smsIndex.
     qint64 queue(const QString& number, const QString& content, const QVariant& retries = {},
                  const QString& deport = {});
+    // A queued row with nothing but the given cells, for data no window would write.
+    qint64 queueRaw(const QVariant& number, const QString& content, const QVariant& retries);
+    // The mobile gateway account "shop" at the simulator's address, as the account
+    // window stores it.
+    void configureGateway(const QString& simulatorUrl, const QString& passwordDigest);
     QVariant value(qint64 id, const QString& column) const;
     QString status(qint64 id) const { return value(id, QStringLiteral("Status")).toString(); }
     int retries(qint64 id) const { return value(id, QStringLiteral("retries")).toInt(); }
     // Rows with the status; every row for a null status.
     int count(const QString& status = {}) const;
-    void addCustomer(int id, const QString& name, const QString& tel);
+    void addCustomer(int id, const QString& name, const QString& tel, int sex = 0);
 
 private:
     static QString templatePath();

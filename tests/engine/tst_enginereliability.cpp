@@ -1,7 +1,7 @@
 #include "EngineTestDatabase.h"
 #include "SimulatorThread.h"
-#include "db/MonitorUpgrade.h"
-#include "db/SysParams.h"
+#include "engine/phone/SmsServerSettings.h"
+#include "phone/DummyPhoneFolder.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -9,8 +9,9 @@
 #include <csignal>
 
 // The headless engine (velmora-cli engine) as a separate process against the gateway
-// simulator: killed in the middle of a pass it loses nothing and marks nothing sent
-// that was not; stopped with SIGTERM it finishes the SMS in hand.
+// simulator and the dummy phone: a row queued with velmora-cli queue leaves through
+// either; killed in the middle of a pass it loses nothing and marks nothing sent that
+// was not; stopped with SIGTERM it finishes the SMS in hand.
 class TestEngineReliability : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void queuedRowLeavesThroughTheMethod_data();
+    void queuedRowLeavesThroughTheMethod();
     void killedMidPassLosesNothing();
     void terminateFinishesTheSmsInHand();
     void onceSendsReceivesAndPrintsCounters();
@@ -58,6 +61,16 @@ private:
             result.insert(q.value(0).toString(), q.value(1).toString());
         return result;
     }
+    // Runs velmora-cli to its end; the exit code, or -1 when it did not end.
+    int runCli(const QStringList& args, QString* output)
+    {
+        QProcess process;
+        process.start(cli(), args);
+        if (!process.waitForFinished(60000))
+            return -1;
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+        return process.exitCode();
+    }
     void startEngine(QProcess& process, const QStringList& extra = {})
     {
         process.setProgram(cli());
@@ -84,19 +97,67 @@ void TestEngineReliability::init()
     m_sim.simulator().addAccount(QStringLiteral("sms"), QStringLiteral("shop"), QStringLiteral("pw"),
                                  10000000);
     m_db = std::make_unique<EngineTestDatabase>();
-    const QSqlDatabase db = m_db->db();
-    QString error;
-    QVERIFY2(MonitorUpgrade::run(db, m_sim.baseUrl(), &error), qPrintable(error));
-    SysParams::setValue(db, SysParams::SmsServiceAddress,
-                        m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL"));
-    SysParams::setValue(db, SysParams::SmsServiceUser, QStringLiteral("shop"));
-    SysParams::setValue(db, SysParams::SmsServicePassword,
-                        m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
+    m_db->configureGateway(m_sim.baseUrl(),
+                           m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
 }
 
 void TestEngineReliability::cleanup()
 {
     m_db.reset();
+}
+
+void TestEngineReliability::queuedRowLeavesThroughTheMethod_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("mobile gateway") << QStringLiteral("1");
+    QTest::newRow("phone") << QStringLiteral("0");
+}
+
+void TestEngineReliability::queuedRowLeavesThroughTheMethod()
+{
+    QFETCH(QString, method);
+    const bool phone = method == QLatin1String("0");
+    // The phone in slot 1 holds one received message; the gateway holds one as well.
+    DummyPhoneFolder folder;
+    folder.putInbox(1, QStringLiteral("+8613912345678"), QStringLiteral("手机回复"),
+                    QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    m_sim.simulator().queueIncoming(QStringLiteral("shop"), QStringLiteral("13912345678"),
+                                    QStringLiteral("网关回复"), QStringLiteral("2024-03-05 08:00:00"));
+    SmsServerSettings ini(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
+    ini.setSend(1, true);
+    ini.setReceive(1, true);
+    ini.setPort(1, folder.path());
+    ini.setConnection(1, QStringLiteral("none"));
+
+    QString output;
+    QCOMPARE(runCli({QStringLiteral("queue"), QStringLiteral("--to"), QStringLiteral("138-0013-8000"),
+                     QStringLiteral("--text"), QStringLiteral("A~B")},
+                    &output),
+             0);
+    QCOMPARE(output, QStringLiteral("1 条成功加入发送列表!\n"));
+    QCOMPARE(m_db->count(QStringLiteral("尚未发送")), 1);
+
+    QCOMPARE(runCli({QStringLiteral("engine"), QStringLiteral("--method"), method, QStringLiteral("--once")},
+                    &output),
+             0);
+    QCOMPARE(output, QStringLiteral("sent: 1\nfailed: 0\nreceived: 1\n"));
+
+    QSqlQuery q(m_db->db());
+    q.prepare(QStringLiteral("select Status, CommName, retries from SmsRecordTable where PhoneNumber = :n"));
+    q.bindValue(QStringLiteral(":n"), QStringLiteral("13800138000"));
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("发送成功"));
+    QCOMPARE(q.value(1).toString(), phone ? folder.path() : QString());
+    QVERIFY(!q.next());
+
+    // Only the method in force sent the row and received its message.
+    const QHash<QString, int> sent = sentBySimulator();
+    QCOMPARE(sent.value(QStringLiteral("13800138000")), phone ? 0 : 1);
+    QCOMPARE(folder.inboxFiles().isEmpty(), phone);
+    q.prepare(QStringLiteral("select SmsContent from SmsRecordTable where Status = :status"));
+    q.bindValue(QStringLiteral(":status"), QStringLiteral("接收"));
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toString(), phone ? QStringLiteral("手机回复") : QStringLiteral("网关回复"));
 }
 
 void TestEngineReliability::killedMidPassLosesNothing()

@@ -9,7 +9,6 @@
 #include "net/SmsService.h"
 #include "net/SoapError.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 Q_DECLARE_METATYPE(GatewaySimulator::Fault)
@@ -169,8 +168,10 @@ void TestGatewaySendPass::refusedSmsEndsThePassWithRetries()
 void TestGatewaySendPass::tooShortNumberFailsWithoutCall()
 {
     const qint64 id = m_db->queue(QStringLiteral("1234"), QStringLiteral("x"));
-    run();
+    QCOMPARE(run(), 1);
     QCOMPARE(m_db->status(id), QStringLiteral("发送失败"));
+    QCOMPARE(m_db->retries(id), 0);
+    QCOMPARE(m_sink.outgoing.first().status, QStringLiteral("发送失败 号码长度不足"));
     QVERIFY(calls(QStringLiteral("SmsSend")).isEmpty());
 }
 
@@ -221,7 +222,8 @@ void TestGatewaySendPass::soapFaultCountsAsAnAttempt()
     QCOMPARE(run(), 1);
     QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
     QCOMPARE(m_db->retries(id), 1);
-    QVERIFY(m_sink.outgoing.last().status.startsWith(QStringLiteral("发送失败")));
+    // The cell keeps what the gateway said, not a result code it never sent.
+    QCOMPARE(m_sink.outgoing.last().status, QStringLiteral("发送失败 服务器报告错误：内容含有非法字符"));
     QCOMPARE(run(), 1);
     QCOMPARE(m_db->status(id), QStringLiteral("发送失败"));
     // The row the gateway would not take no longer holds up the queue.
@@ -263,13 +265,7 @@ void TestGatewaySendPass::badQueueDataEndsSentOrFailed()
     QFETCH(QString, content);
     QFETCH(QString, status);
     QFETCH(QString, sentText);
-    QSqlQuery q(m_db->db());
-    q.prepare(QStringLiteral("insert into SmsRecordTable(PhoneNumber, SmsContent, Status, retries) "
-                             "values(:n, :c, '尚未发送', 'many')"));
-    q.bindValue(QStringLiteral(":n"), number);
-    q.bindValue(QStringLiteral(":c"), content);
-    QVERIFY(q.exec());
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = m_db->queueRaw(number, content, QStringLiteral("many"));
     run(1);
     QCOMPARE(m_db->status(id), status);
     const auto sends = calls(QStringLiteral("SmsSend"));

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <limits>
 
 namespace {
 
@@ -43,11 +44,12 @@ struct DummySlot
     TGSMModem modem;
 };
 
-// A phone that goes away after the given number of parts.
-class VanishingPhone : public PhoneSlotIo
+// The phone as the pass drives it: keeps every part it was handed, and goes away
+// after the given number of parts.
+class WatchedPhone : public PhoneSlotIo
 {
 public:
-    VanishingPhone(PhoneSlotIo& inner, int partsBeforeLoss)
+    explicit WatchedPhone(PhoneSlotIo& inner, int partsBeforeLoss = std::numeric_limits<int>::max())
         : m_inner(inner)
         , m_left(partsBeforeLoss)
     {}
@@ -55,6 +57,7 @@ public:
     {
         if (m_left-- <= 0)
             return PhoneResult::NotConnected;
+        parts.append(part);
         return m_inner.sendPart(part, timeoutSeconds);
     }
     bool nextMessage(SmsMultiPart& message, bool start) override
@@ -62,6 +65,8 @@ public:
         return m_inner.nextMessage(message, start);
     }
     int deleteMessage(const SmsMessage& message) override { return m_inner.deleteMessage(message); }
+
+    QList<SmsMessage> parts;
 
 private:
     PhoneSlotIo& m_inner;
@@ -83,6 +88,7 @@ private Q_SLOTS:
     void tooShortNumberFailsWithoutSending();
     void splitsIntoAtMostSmsNumberParts_data();
     void splitsIntoAtMostSmsNumberParts();
+    void phoneGetsLineFeedsAndTheNormalisedNumber();
     void phoneLostMidMessageLeavesTheRowQueued();
     void failureMovesOnStopRequestEnds();
     void badQueueDataEndsSentOrFailed_data();
@@ -232,17 +238,37 @@ void TestPhoneSendPass::splitsIntoAtMostSmsNumberParts()
     QCOMPARE(m_db->status(id), QStringLiteral("发送成功"));
 }
 
+void TestPhoneSendPass::phoneGetsLineFeedsAndTheNormalisedNumber()
+{
+    DevicePhoneSlotIo io(m_slot->modem);
+    WatchedPhone phone(io);
+    const qint64 id = m_db->queue(QStringLiteral("021-8888 6666"), QStringLiteral("A~B~"));
+    run(settings(), &phone);
+    QCOMPARE(phone.parts.size(), 1);
+    QCOMPARE(phone.parts.first().text, QStringLiteral("A\nB\n"));
+    // A fixed-line number that begins with one 0 goes to the phone with "106" in front.
+    QCOMPARE(phone.parts.first().number, QStringLiteral("10602188886666"));
+    // The list shows the text as it is stored.
+    QCOMPARE(m_sink.outgoing.first().content, QStringLiteral("A~B~"));
+    QCOMPARE(m_db->status(id), QStringLiteral("发送成功"));
+}
+
 void TestPhoneSendPass::phoneLostMidMessageLeavesTheRowQueued()
 {
     DevicePhoneSlotIo io(m_slot->modem);
-    VanishingPhone phone(io, 1);
+    WatchedPhone phone(io, 1);
     const qint64 id = m_db->queue(QStringLiteral("13800138000"), QString(100, QChar(0x4E2D)));
-    run(settings(2), &phone);
+    const qint64 next = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("x"), 1);
+    QCOMPARE(run(settings(2), &phone), 1);
     QCOMPARE(m_sink.outgoing.first().status, QStringLiteral("发送失败 33, SMS 2"));
     QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
     QCOMPARE(m_db->retries(id), 1);
     QCOMPARE(m_state.sent.load(), 1);
     QCOMPARE(m_state.failed.load(), 1);
+    // With the phone gone the pass ends: the next row keeps its last attempt.
+    QCOMPARE(m_db->status(next), QStringLiteral("尚未发送"));
+    QCOMPARE(m_db->retries(next), 1);
+    QCOMPARE(m_sink.outgoing.size(), 1);
 }
 
 void TestPhoneSendPass::failureMovesOnStopRequestEnds()
@@ -286,13 +312,7 @@ void TestPhoneSendPass::badQueueDataEndsSentOrFailed()
     QFETCH(QVariant, number);
     QFETCH(QString, content);
     QFETCH(QString, status);
-    QSqlQuery q(m_db->db());
-    q.prepare(QStringLiteral("insert into SmsRecordTable(PhoneNumber, SmsContent, Status, retries) "
-                             "values(:n, :c, '尚未发送', 'many')"));
-    q.bindValue(QStringLiteral(":n"), number);
-    q.bindValue(QStringLiteral(":c"), content);
-    QVERIFY(q.exec());
-    const qint64 id = q.lastInsertId().toLongLong();
+    const qint64 id = m_db->queueRaw(number, content, QStringLiteral("many"));
     run(settings(1, 1));
     QCOMPARE(m_db->status(id), status);
     QCOMPARE(run(settings(1, 1)), 0);
@@ -306,7 +326,7 @@ void TestPhoneSendPass::waitsForAnotherWriter()
     QVERIFY(other.open());
     auto lock = std::make_unique<QSqlQuery>(other);
     QVERIFY(lock->exec(QStringLiteral("begin immediate")));
-    QVERIFY(lock->exec(QStringLiteral("update SmsRecordTable set Name = 'locked' where smsIndex = 0")));
+    QVERIFY(lock->exec(QStringLiteral("update SmsRecordTable set Name = Name where smsIndex = 0")));
 
     int handled = -1;
     std::unique_ptr<QThread> sender(QThread::create([&] {
@@ -337,14 +357,9 @@ void TestPhoneSendPass::waitsForAnotherWriter()
 void TestPhoneSendPass::readsTheQueueInPages()
 {
     const int rows = SmsRecordStore::pageSize * 2 + 3;
-    QSqlQuery q(m_db->db());
     m_db->db().transaction();
-    for (int i = 0; i < rows; ++i) {
-        q.prepare(QStringLiteral(
-                "insert into SmsRecordTable(PhoneNumber, SmsContent, Status) values(:n, 'x', '尚未发送')"));
-        q.bindValue(QStringLiteral(":n"), i % 2 ? QStringLiteral("13800138000") : QStringLiteral("1"));
-        q.exec();
-    }
+    for (int i = 0; i < rows; ++i)
+        m_db->queueRaw(i % 2 ? QStringLiteral("13800138000") : QStringLiteral("1"), QStringLiteral("x"), {});
     m_db->db().commit();
     QCOMPARE(run(settings()), rows);
     QCOMPARE(m_db->count(QStringLiteral("尚未发送")), 0);

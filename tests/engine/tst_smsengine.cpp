@@ -1,6 +1,5 @@
 #include "EngineTestDatabase.h"
 #include "SimulatorThread.h"
-#include "db/MonitorUpgrade.h"
 #include "db/SysParams.h"
 #include "engine/SmsEngine.h"
 #include "engine/TSendSMSThread.h"
@@ -35,15 +34,9 @@ private Q_SLOTS:
 private:
     void configureGateway()
     {
-        const QSqlDatabase db = m_db->db();
-        QString error;
-        QVERIFY2(MonitorUpgrade::run(db, m_sim.baseUrl(), &error), qPrintable(error));
-        SysParams::setValue(db, SysParams::SmsServiceAddress,
-                            m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL"));
-        SysParams::setValue(db, SysParams::SmsServiceUser, QStringLiteral("shop"));
-        SysParams::setValue(db, SysParams::SmsServicePassword,
-                            m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
-        SysParams::setValue(db, SysParams::SendingMethod, QStringLiteral("0"));
+        m_db->configureGateway(m_sim.baseUrl(), m_sim.simulator().passwordDigest(QStringLiteral("sms"),
+                                                                                 QStringLiteral("shop")));
+        SysParams::setValue(m_db->db(), SysParams::SendingMethod, QStringLiteral("0"));
     }
     int smsSends()
     {

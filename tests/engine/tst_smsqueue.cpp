@@ -1,10 +1,7 @@
-#include "TestHome.h"
-#include "db/ProgramDatabase.h"
+#include "EngineTestDatabase.h"
 #include "engine/SmsQueue.h"
 #include "util/Clock.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -14,7 +11,6 @@ class TestSmsQueue : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void init();
     void cleanup();
     void queuesUsableLinesAndCountsTheRest_data();
@@ -40,52 +36,27 @@ private:
     };
     QList<Row> rows() const;
 
-    // Building the delivered database takes a while; each test gets a copy.
-    TestHome m_template;
-    std::unique_ptr<TestHome> m_home;
-    QSqlDatabase m_db;
+    std::unique_ptr<EngineTestDatabase> m_db;
 };
-
-void TestSmsQueue::initTestCase()
-{
-    QString error;
-    {
-        QSqlDatabase db = ProgramDatabase::open(m_template.path(), QStringLiteral("template"), &error);
-        QVERIFY2(db.isOpen(), qPrintable(error));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("template"));
-}
 
 void TestSmsQueue::init()
 {
-    m_home = std::make_unique<TestHome>();
-    QDir().mkpath(m_home->filePath(QStringLiteral("data")));
-    QVERIFY(QFile::copy(ProgramDatabase::filePath(m_template.path()),
-                        ProgramDatabase::filePath(m_home->path())));
-    QString error;
-    m_db = ProgramDatabase::open(m_home->path(), QStringLiteral("queue"), &error);
-    QVERIFY2(m_db.isOpen(), qPrintable(error));
-    QSqlQuery q(m_db);
-    QVERIFY(q.exec(QStringLiteral("insert into cust_info(cust_id, cust_name, sex) values(1, '张三', 0)")));
-    QVERIFY(q.exec(QStringLiteral("insert into cust_info(cust_id, cust_name, sex) values(2, '李四', 1)")));
-    QVERIFY(q.exec(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('13800138000', 1, 1)")));
-    QVERIFY(q.exec(
-            QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('139 0000 1111', 1, 2)")));
+    m_db = std::make_unique<EngineTestDatabase>();
+    m_db->addCustomer(1, QStringLiteral("张三"), QStringLiteral("13800138000"), 0);
+    m_db->addCustomer(2, QStringLiteral("李四"), QStringLiteral("139 0000 1111"), 1);
     Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6)));
 }
 
 void TestSmsQueue::cleanup()
 {
     Clock::reset();
-    m_db = {};
-    QSqlDatabase::removeDatabase(QStringLiteral("queue"));
-    m_home.reset();
+    m_db.reset();
 }
 
 QList<TestSmsQueue::Row> TestSmsQueue::rows() const
 {
     QList<Row> result;
-    QSqlQuery q(m_db);
+    QSqlQuery q(m_db->db());
     q.exec(QStringLiteral(
             "select Name, PhoneNumber, SmsContent, Status, SmsTime, FastSms, SmsDeport, client_no "
             "from SmsRecordTable order by smsIndex"));
@@ -116,7 +87,7 @@ void TestSmsQueue::queuesUsableLinesAndCountsTheRest()
     QFETCH(QStringList, numbers);
     QFETCH(int, discarded);
 
-    const SmsQueue::Outcome outcome = SmsQueue(m_db).enqueue(lines, QStringLiteral("你好"));
+    const SmsQueue::Outcome outcome = SmsQueue(m_db->db()).enqueue(lines, QStringLiteral("你好"));
     QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
     QCOMPARE(outcome.queued, numbers.size());
     QCOMPARE(outcome.discarded, discarded);
@@ -137,7 +108,7 @@ void TestSmsQueue::personalisesFromTheCustomerOfTheTypedLine()
     const QStringList lines{QStringLiteral("13800138000"), QStringLiteral("139 0000 1111"),
                             QStringLiteral("138-0013-8000"), QStringLiteral("13700000000")};
     const SmsQueue::Outcome outcome =
-            SmsQueue(m_db).enqueue(lines, QStringLiteral("尊敬的$姓名$$性别$，你好"));
+            SmsQueue(m_db->db()).enqueue(lines, QStringLiteral("尊敬的$姓名$$性别$，你好"));
     QCOMPARE(outcome.queued, 4);
     const QList<Row> stored = rows();
     QCOMPARE(stored[0].name, QStringLiteral("张三"));
@@ -169,7 +140,10 @@ void TestSmsQueue::timedOnlyWhenLaterThanNow()
     QFETCH(QVariant, deport);
     SmsQueue::Options options;
     options.sendAt = at;
-    QCOMPARE(SmsQueue(m_db).enqueue({QStringLiteral("13800138000")}, QStringLiteral("x"), options).queued, 1);
+    QCOMPARE(SmsQueue(m_db->db())
+                     .enqueue({QStringLiteral("13800138000")}, QStringLiteral("x"), options)
+                     .queued,
+             1);
     const QVariant stored = rows().value(0).deport;
     QCOMPARE(stored.isNull(), deport.isNull());
     if (!deport.isNull())
@@ -181,7 +155,7 @@ void TestSmsQueue::voiceAndNameOptions()
     SmsQueue::Options options;
     options.voice = true;
     options.name = QStringLiteral("王五");
-    SmsQueue(m_db).enqueue({QStringLiteral("13800138000")}, QStringLiteral("$姓名$$性别$"), options);
+    SmsQueue(m_db->db()).enqueue({QStringLiteral("13800138000")}, QStringLiteral("$姓名$$性别$"), options);
     const Row row = rows().value(0);
     QCOMPARE(row.fastSms.toInt(), 1);
     QCOMPARE(row.name, QStringLiteral("王五"));
@@ -193,19 +167,20 @@ void TestSmsQueue::batchesAreAllWritten()
     QStringList lines;
     for (int i = 0; i < 7; ++i)
         lines << QStringLiteral("1380000000%1").arg(i);
-    const SmsQueue::Outcome outcome = SmsQueue(m_db, 3).enqueue(lines, QStringLiteral("x"));
+    const SmsQueue::Outcome outcome = SmsQueue(m_db->db(), 3).enqueue(lines, QStringLiteral("x"));
     QCOMPARE(outcome.queued, 7);
     QCOMPARE(rows().size(), 7);
 }
 
 void TestSmsQueue::failureKeepsRowsWrittenSoFar()
 {
-    QSqlQuery q(m_db);
+    QSqlQuery q(m_db->db());
     QVERIFY(q.exec(QStringLiteral("create trigger refuse before insert on SmsRecordTable "
                                   "when new.PhoneNumber = '999' begin select raise(abort, 'refused'); end")));
-    const SmsQueue::Outcome outcome = SmsQueue(m_db, 10).enqueue(
-            {QStringLiteral("111"), QStringLiteral("222"), QStringLiteral("999"), QStringLiteral("333")},
-            QStringLiteral("x"));
+    const SmsQueue::Outcome outcome = SmsQueue(m_db->db(), 10)
+                                              .enqueue({QStringLiteral("111"), QStringLiteral("222"),
+                                                        QStringLiteral("999"), QStringLiteral("333")},
+                                                       QStringLiteral("x"));
     QVERIFY(outcome.error.contains(QStringLiteral("refused")));
     QCOMPARE(outcome.queued, 2);
     const QList<Row> stored = rows();

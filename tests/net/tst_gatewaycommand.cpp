@@ -11,7 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-using Setup = std::function<void(GatewaySimulator&)>;
+// Runs after the stored account and the simulator are set up, with the home's database open.
+using Setup = std::function<void(GatewaySimulator&, QSqlDatabase&)>;
 Q_DECLARE_METATYPE(Setup)
 
 // velmora-cli gateway, run as a process against the program home's stored settings.
@@ -38,13 +39,13 @@ void TestGatewayCommand::command_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("storedDigest");
 
-    const Setup none = [](GatewaySimulator&) {};
+    const Setup none = [](GatewaySimulator&, QSqlDatabase&) {};
     const QString oldDigest = PasswordDigest::of(u"old"_s);
     QTest::newRow("balance 1") << QStringList{u"balance"_s, u"1"_s} << none << 0 << QStringList{u"15.75"_s}
                                << QString() << oldDigest;
     QTest::newRow("balance 2") << QStringList{u"balance"_s, u"2"_s} << none << 0 << QStringList{u"10.5"_s}
                                << QString() << oldDigest;
-    QTest::newRow("receive") << QStringList{u"receive"_s} << Setup([](GatewaySimulator& s) {
+    QTest::newRow("receive") << QStringList{u"receive"_s} << Setup([](GatewaySimulator& s, QSqlDatabase&) {
         s.queueIncoming(u"demo"_s, u"13800138000"_s, u"第一\t行"_s, u"2026-12-01 10:00:00"_s);
         s.queueIncoming(u"demo"_s, u"13800138001"_s, u"second"_s, u"2026-12-01 10:01:00"_s);
     }) << 0
@@ -60,14 +61,17 @@ void TestGatewayCommand::command_data()
     QTest::newRow("password 2 wrong old")
             << QStringList{u"password"_s, u"2"_s, u"bad"_s, u"new"_s} << none << 1 << QStringList{}
             << u"旧密码输入有错误，修改失败！"_s << oldDigest;
-    QTest::newRow("network failure") << QStringList{u"balance"_s, u"1"_s} << Setup([](GatewaySimulator& s) {
-        s.injectFault(QString(), GatewaySimulator::Fault::Drop, -1);
-    }) << 1 << QStringList{} << u"无法连接服务器"_s
-                                     << oldDigest;
-    QTest::newRow("SOAP fault") << QStringList{u"balance"_s, u"2"_s} << Setup([](GatewaySimulator& s) {
-        s.injectFault(QString(), GatewaySimulator::Fault::SoapFault, 1, u"维护中"_s);
-    }) << 1 << QStringList{} << u"维护中"_s
-                                << oldDigest;
+    QTest::newRow("network failure") << QStringList{u"balance"_s, u"1"_s}
+                                     << Setup([](GatewaySimulator& s, QSqlDatabase&) {
+                                            s.injectFault(QString(), GatewaySimulator::Fault::Drop, -1);
+                                        })
+                                     << 1 << QStringList{} << u"无法连接服务器"_s << oldDigest;
+    QTest::newRow("SOAP fault") << QStringList{u"balance"_s, u"2"_s}
+                                << Setup([](GatewaySimulator& s, QSqlDatabase&) {
+                                       s.injectFault(QString(), GatewaySimulator::Fault::SoapFault, 1,
+                                                     u"维护中"_s);
+                                   })
+                                << 1 << QStringList{} << u"维护中"_s << oldDigest;
     QTest::newRow("account set like the settings window")
             << QStringList{u"account"_s, u"2"_s, u"tdemo"_s, u"other"_s,
                            m_sim.baseUrl() + u"/interface/Service.asmx?WSDL"_s}
@@ -75,6 +79,17 @@ void TestGatewayCommand::command_data()
     QTest::newRow("account with an empty name")
             << QStringList{u"account"_s, u"1"_s, QString(), u"pw"_s} << none << 1 << QStringList{}
             << u"帐号不能为空"_s << oldDigest;
+    QTest::newRow("balance without an account")
+            << QStringList{u"balance"_s, u"1"_s} << Setup([](GatewaySimulator&, QSqlDatabase& db) {
+                   SysParams::setValue(db, GatewaySettings::userType(1), QString());
+               })
+            << 1 << QStringList{} << u"短信网关的帐号、密码或服务器地址未设置"_s << oldDigest;
+    QTest::newRow("password without a stored digest")
+            << QStringList{u"password"_s, u"2"_s, u"old"_s, u"new"_s}
+            << Setup([](GatewaySimulator&, QSqlDatabase& db) {
+                   SysParams::setValue(db, GatewaySettings::passwordType(2), QString());
+               })
+            << 1 << QStringList{} << u"短信网关二的帐号、密码或服务器地址未设置"_s << QString();
     QTest::newRow("bad gateway number")
             << QStringList{u"balance"_s, u"3"_s} << none << 2 << QStringList{} << u"usage"_s << oldDigest;
     QTest::newRow("missing arguments") << QStringList{u"password"_s, u"1"_s, u"old"_s} << none << 2
@@ -90,6 +105,11 @@ void TestGatewayCommand::command()
     QFETCH(QString, error);
     QFETCH(QString, storedDigest);
 
+    GatewaySimulator& sim = m_sim.simulator();
+    sim.reset();
+    sim.addAccount(u"sms"_s, u"demo"_s, u"old"_s, 1575);
+    sim.addAccount(u"tele"_s, u"tdemo"_s, u"old"_s, 1050);
+
     TestHome home;
     home.writeFile(u"conf.ini"_s, ("[network]\ndefaultHost=" + m_sim.baseUrl() + "\n").toUtf8());
     {
@@ -102,15 +122,10 @@ void TestGatewayCommand::command()
                                 gateway == 1 ? u"demo"_s : u"tdemo"_s);
             SysParams::setValue(db, GatewaySettings::passwordType(gateway), PasswordDigest::of(u"old"_s));
         }
+        setup(sim, db);
         db.close();
     }
     QSqlDatabase::removeDatabase(u"setup"_s);
-
-    GatewaySimulator& sim = m_sim.simulator();
-    sim.reset();
-    sim.addAccount(u"sms"_s, u"demo"_s, u"old"_s, 1575);
-    sim.addAccount(u"tele"_s, u"tdemo"_s, u"old"_s, 1050);
-    setup(sim);
 
     QProcess cli;
     cli.start(qEnvironmentVariable("VELMORA_BINARY_DIR") + u"/bin/velmora-cli"_s,

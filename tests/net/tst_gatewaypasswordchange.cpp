@@ -1,6 +1,5 @@
+#include "GatewayFixture.h"
 #include "SimulatorThread.h"
-#include "TestHome.h"
-#include "db/ProgramDatabase.h"
 #include "db/SysParams.h"
 #include "net/GatewayPasswordChange.h"
 #include "net/GatewayProxies.h"
@@ -21,7 +20,7 @@ class TestGatewayPasswordChange : public QObject
 
 private:
     SimulatorThread m_sim;
-    std::unique_ptr<TestHome> m_home;
+    GatewayFixture m_fixture;
     QSqlDatabase m_db;
 
     QString row(int type) { return SysParams::value(m_db, type, u"<missing>"_s); }
@@ -30,32 +29,17 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_sim.start() != 0); }
     void init()
     {
-        m_home = std::make_unique<TestHome>();
-        QString error;
-        m_db = ProgramDatabase::open(m_home->path(), u"pwd"_s, &error);
-        QVERIFY2(m_db.isOpen(), qPrintable(error));
-        auto settings = GatewaySettings::ensureAndRead(m_db, &error);
-        QVERIFY2(settings, qPrintable(error));
-        settings->gateway1 = {u"demo"_s, PasswordDigest::of(u"old"_s),
-                              m_sim.baseUrl() + u"/smsservice/Service.asmx?WSDL"_s};
-        settings->gateway2 = {u"tdemo"_s, PasswordDigest::of(u"old"_s),
-                              m_sim.baseUrl() + u"/interface/Service.asmx?WSDL"_s};
-        GatewaySettings::setCurrent(*settings);
-        for (int gateway : {1, 2})
-            SysParams::setValue(m_db, GatewaySettings::passwordType(gateway), PasswordDigest::of(u"old"_s));
-        GatewayProxies::renew(*settings);
+        const QString problem = m_fixture.setUp(u"pwd"_s, m_sim.baseUrl());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_db = m_fixture.db();
         m_sim.simulator().reset();
         m_sim.simulator().addAccount(u"sms"_s, u"demo"_s, u"old"_s, 100);
         m_sim.simulator().addAccount(u"tele"_s, u"tdemo"_s, u"old"_s, 100);
     }
     void cleanup()
     {
-        GatewayProxies::setSmsService(nullptr);
-        GatewayProxies::setTeleService(nullptr);
-        m_db.close();
         m_db = {};
-        QSqlDatabase::removeDatabase(u"pwd"_s);
-        m_home.reset();
+        m_fixture.tearDown();
     }
 
     void checks_data();

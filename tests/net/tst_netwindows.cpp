@@ -1,7 +1,6 @@
+#include "GatewayFixture.h"
 #include "ScriptedDialogService.h"
 #include "SimulatorThread.h"
-#include "TestHome.h"
-#include "db/ProgramDatabase.h"
 #include "db/SysParams.h"
 #include "net/GatewayProxies.h"
 #include "net/GatewaySettings.h"
@@ -25,7 +24,7 @@ class TestNetWindows : public QObject
 
 private:
     SimulatorThread m_sim;
-    std::unique_ptr<TestHome> m_home;
+    GatewayFixture m_fixture;
     QSqlDatabase m_db;
     ScriptedDialogService m_dialogs;
     std::unique_ptr<ScriptedDialogService::Scope> m_scope;
@@ -39,18 +38,9 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_sim.start() != 0); }
     void init()
     {
-        m_home = std::make_unique<TestHome>();
-        QString error;
-        m_db = ProgramDatabase::open(m_home->path(), u"windows"_s, &error);
-        QVERIFY2(m_db.isOpen(), qPrintable(error));
-        auto settings = GatewaySettings::ensureAndRead(m_db, &error);
-        QVERIFY2(settings, qPrintable(error));
-        settings->gateway1 = {u"demo"_s, PasswordDigest::of(u"old"_s),
-                              m_sim.baseUrl() + u"/smsservice/Service.asmx?WSDL"_s};
-        settings->gateway2 = {u"tdemo"_s, PasswordDigest::of(u"old"_s),
-                              m_sim.baseUrl() + u"/interface/Service.asmx?WSDL"_s};
-        GatewaySettings::setCurrent(*settings);
-        GatewayProxies::renew(*settings);
+        const QString problem = m_fixture.setUp(u"windows"_s, m_sim.baseUrl());
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        m_db = m_fixture.db();
         m_sim.simulator().reset();
         m_sim.simulator().addAccount(u"sms"_s, u"demo"_s, u"old"_s, 1575);
         m_sim.simulator().addAccount(u"tele"_s, u"tdemo"_s, u"old"_s, 1050);
@@ -60,12 +50,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_scope.reset();
-        GatewayProxies::setSmsService(nullptr);
-        GatewayProxies::setTeleService(nullptr);
-        m_db.close();
         m_db = {};
-        QSqlDatabase::removeDatabase(u"windows"_s);
-        m_home.reset();
+        m_fixture.tearDown();
     }
 
     void settingsWindowShowsAndSaves();
@@ -173,17 +159,24 @@ void TestNetWindows::passwordWindowChecks()
     QCOMPARE(window.edtNewPwd()->maxLength(), 30);
     QCOMPARE(window.edtOldPwd()->echoMode(), QLineEdit::Password);
 
+    // Each refusal puts the cursor back into the new-password edit.
     window.edtNewPwd()->setText(u"  "_s);
+    window.edtOldPwd()->setFocus();
     QTest::mouseClick(window.btnModify(), Qt::LeftButton);
     QCOMPARE(m_dialogs.lastText(), u"密码不能为空!"_s);
     QCOMPARE(m_dialogs.shown().constLast().caption, u"系统提示："_s);
+    QCOMPARE(m_dialogs.shown().constLast().icon, DialogService::Icon::Critical);
+    QCOMPARE(window.focusWidget(), window.edtNewPwd());
 
     window.edtNewPwd()->setText(u"abc123"_s);
     window.edtNewAffirmPwd()->setText(u"abc124"_s);
+    window.edtOldPwd()->setFocus();
     QTest::mouseClick(window.btnModify(), Qt::LeftButton);
     QCOMPARE(m_dialogs.lastText(), u"新密码与确认新密码不匹配，请重新输入！"_s);
+    QCOMPARE(m_dialogs.shown().constLast().icon, DialogService::Icon::Critical);
     QCOMPARE(window.edtNewPwd()->text(), QString());
     QCOMPARE(window.edtNewAffirmPwd()->text(), QString());
+    QCOMPARE(window.focusWidget(), window.edtNewPwd());
     QVERIFY(m_sim.simulator().requests().isEmpty());
 }
 

@@ -109,6 +109,8 @@ private Q_SLOTS:
 
     void requestOfEveryOperation_data();
     void requestOfEveryOperation();
+    void replyOfEveryResultType_data();
+    void replyOfEveryResultType();
     void smsServiceReplies();
     void teleServiceReplies();
     void endpointFromDescription_data();
@@ -276,6 +278,215 @@ void TestSoapClient::requestOfEveryOperation()
     QCOMPARE(parsed.operation, operation);
     QCOMPARE(parsed.operationNs, u"http://tempuri.org/"_s);
     QCOMPARE(parsed.params, params);
+
+    // The simulator read every parameter under the same name (its description agrees).
+    QStringList names;
+    for (const QString& param : params)
+        names.append(param.section(u'=', 0, 0));
+    names.sort();
+    QCOMPARE(r.params.keys(), names);
+}
+
+using Read = std::function<QString(const SmsService&, const TeleService&)>;
+Q_DECLARE_METATYPE(Read)
+
+namespace {
+
+// Record fields as "a|b|c", records of an array separated by ";".
+QString joined(const QStringList& fields)
+{
+    return fields.join(u'|');
+}
+
+template <typename T, typename F>
+QString each(const QList<T>& items, F fields)
+{
+    QStringList rows;
+    for (const T& item : items)
+        rows.append(joined(fields(item)));
+    return rows.join(u';');
+}
+
+QString n(qint64 value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+void TestSoapClient::replyOfEveryResultType_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<Read>("read");
+    QTest::addColumn<QString>("expected");
+
+    // Every field holds a value of its own, so a field read under another's name shows.
+    QTest::newRow("GetBalance int") << u"GetBalance"_s << QByteArray(" 1575 ")
+                                    << Read([](const SmsService& s, const TeleService&) {
+                                           return n(s.GetBalance({}, {}));
+                                       })
+                                    << u"1575"_s;
+    QTest::newRow("GetRecvSMS ArrayOfStRecvSms")
+            << u"GetRecvSMS"_s
+            << QByteArray("<stRecvSms><fromtel>f1</fromtel><smsmsg>m1 &amp; &lt;x&gt;</smsmsg>"
+                          "<recvtime>t1</recvtime></stRecvSms>"
+                          "<stRecvSms><recvtime>t2</recvtime><smsmsg>m2</smsmsg><fromtel>f2</fromtel></"
+                          "stRecvSms>")
+            << Read([](const SmsService& s, const TeleService&) {
+                   return each(s.GetRecvSMS({}, {}), [](const stRecvSms& m) {
+                       return QStringList{m.fromtel, m.smsmsg, m.recvtime};
+                   });
+               })
+            << u"f1|m1 & <x>|t1;f2|m2|t2"_s;
+    QTest::newRow("FaxSend SendResult")
+            << u"FaxSend"_s << QByteArray("<Result>506</Result><SysMsgID>FAX9</SysMsgID>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   const SendResult r = t.FaxSend({}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, {});
+                   return joined({n(r.Result), r.SysMsgID});
+               })
+            << u"506|FAX9"_s;
+    QTest::newRow("clientLogSearch ArrayOfReturnvalue")
+            << u"clientLogSearch"_s
+            << QByteArray("<returnvalue><MsgID>a</MsgID><Mobile>b</Mobile><CallingID>c</CallingID>"
+                          "<Starttime>d</Starttime><phonenum>5</phonenum><Digits>6</Digits><error>7</error>"
+                          "<Result>e</Result><Charge>f</Charge></returnvalue>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   return each(t.clientLogSearch({}, {}, {}, {}, {}, {}, {}, 0, 0), [](const returnvalue& r) {
+                       return QStringList{r.MsgID,     r.Mobile,   r.CallingID, r.Starttime, n(r.phonenum),
+                                          n(r.Digits), n(r.error), r.Result,    r.Charge};
+                   });
+               })
+            << u"a|b|c|d|5|6|7|e|f"_s;
+    QTest::newRow("getRecordMsg ArrayOfUser_Record_Data")
+            << u"getRecordMsg"_s
+            << QByteArray("<User_Record_Data><TeleNo>a</TeleNo><Starttime>b</Starttime><Filename>c</Filename>"
+                          "</User_Record_Data><User_Record_Data><TeleNo>d</TeleNo></User_Record_Data>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   return each(t.getRecordMsg({}, {}, {}, {}), [](const User_Record_Data& r) {
+                       return QStringList{r.TeleNo, r.Starttime, r.Filename};
+                   });
+               })
+            << u"a|b|c;d||"_s;
+    QTest::newRow("clientMsgidSearch ArrayOfMsgidSearch")
+            << u"clientMsgidSearch"_s
+            << QByteArray("<MsgidSearch><Mobile>a</Mobile><Starttime>b</Starttime><phonenum>3</phonenum>"
+                          "<Result>4</Result></MsgidSearch>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   return each(t.clientMsgidSearch({}, {}, {}), [](const MsgidSearch& r) {
+                       return QStringList{r.Mobile, r.Starttime, n(r.phonenum), n(r.Result)};
+                   });
+               })
+            << u"a|b|3|4"_s;
+    QTest::newRow("getUserAccountBalance ClientBalance")
+            << u"getUserAccountBalance"_s
+            << QByteArray("<feecode>1050</feecode><returnvalue>501</returnvalue>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   const ClientBalance b = t.getUserAccountBalance({}, {});
+                   return joined({b.feecode, n(b.returnvalue)});
+               })
+            << u"1050|501"_s;
+    QTest::newRow("UserModiPwd string")
+            << u"UserModiPwd"_s << QByteArray("502")
+            << Read([](const SmsService&, const TeleService& t) { return t.UserModiPwd({}, {}, {}); })
+            << u"502"_s;
+    QTest::newRow("UploadFile string")
+            << u"UploadFile"_s << QByteArray("文件格式不对")
+            << Read([](const SmsService&, const TeleService& t) { return t.UploadFile({}, {}, {}, {}, 2); })
+            << u"文件格式不对"_s;
+    QTest::newRow("CallTelephone CallResult")
+            << u"CallTelephone"_s << QByteArray("<Result>0</Result><CallTaskID>CALL7</CallTaskID>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   const CallResult r = t.CallTelephone({}, {}, {}, {});
+                   return joined({n(r.Result), r.CallTaskID});
+               })
+            << u"0|CALL7"_s;
+    QTest::newRow("AddConfMeeting ConfResult")
+            << u"AddConfMeeting"_s << QByteArray("<Result>505</Result><ConfTaskID>CONF8</ConfTaskID>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   const ConfResult r = t.AddConfMeeting({}, {}, {}, {});
+                   return joined({n(r.Result), r.ConfTaskID});
+               })
+            << u"505|CONF8"_s;
+    QTest::newRow("SMSreceive int") << u"SMSreceive"_s << QByteArray("-3")
+                                    << Read([](const SmsService&, const TeleService& t) {
+                                           return n(t.SMSreceive({}, {}, {}, {}));
+                                       })
+                                    << u"-3"_s;
+    QTest::newRow("clientFeeRecordSearch ArrayOfReturnFeeRecord")
+            << u"clientFeeRecordSearch"_s
+            << QByteArray("<returnFeeRecord><CallerID>a</CallerID><CalledID>b</CalledID><RecTime>c</RecTime>"
+                          "<HoldTime>4</HoldTime><FeeCode>5</FeeCode><fl>6</fl><Flag_ID>7</Flag_ID>"
+                          "<Result>8</Result></returnFeeRecord>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   return each(t.clientFeeRecordSearch({}, {}, {}, {}, {}), [](const returnFeeRecord& r) {
+                       return QStringList{r.CallerID,   r.CalledID, r.RecTime,    n(r.HoldTime),
+                                          n(r.FeeCode), n(r.fl),    n(r.Flag_ID), n(r.Result)};
+                   });
+               })
+            << u"a|b|c|4|5|6|7|8"_s;
+    QTest::newRow("CallPhoneStateSearch ArrayOfCallStateResult")
+            << u"CallPhoneStateSearch"_s
+            << QByteArray("<CallStateResult><CallPhone>a</CallPhone><CallTime>b</CallTime><Result>2</Result>"
+                          "</CallStateResult>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   return each(t.CallPhoneStateSearch({}, {}, {}), [](const CallStateResult& r) {
+                       return QStringList{r.CallPhone, r.CallTime, n(r.Result)};
+                   });
+               })
+            << u"a|b|2"_s;
+    QTest::newRow("ConfStateSearch ArrayOfConfStateResult")
+            << u"ConfStateSearch"_s
+            << QByteArray("<ConfStateResult><CallPhone>a</CallPhone><CallTime>b</CallTime><Result>3</Result>"
+                          "</ConfStateResult><ConfStateResult><CallPhone>c</CallPhone><CallTime>d</CallTime>"
+                          "<Result>1</Result></ConfStateResult>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   return each(t.ConfStateSearch({}, {}, {}), [](const ConfStateResult& r) {
+                       return QStringList{r.CallPhone, r.CallTime, n(r.Result)};
+                   });
+               })
+            << u"a|b|3;c|d|1"_s;
+    QTest::newRow("int field of a record not a number")
+            << u"ConfStateSearch"_s
+            << QByteArray("<ConfStateResult><CallPhone>a</CallPhone><CallTime>b</CallTime><Result>x</Result>"
+                          "</ConfStateResult>")
+            << Read([](const SmsService&, const TeleService& t) {
+                   return n(t.ConfStateSearch({}, {}, {}).size());
+               })
+            << u"BadNumber"_s;
+    QTest::newRow("record result missing")
+            << u"CallTelephone"_s << QByteArray() << Read([](const SmsService&, const TeleService& t) {
+                   return t.CallTelephone({}, {}, {}, {}).CallTaskID;
+               })
+            << u"MalformedXml"_s;
+}
+
+void TestSoapClient::replyOfEveryResultType()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, result);
+    QFETCH(Read, read);
+    QFETCH(QString, expected);
+
+    const QByteArray op = operation.toUtf8();
+    const QByteArray resultElement =
+            result.isNull() ? QByteArray() : "<" + op + "Result>" + result + "</" + op + "Result>";
+    sim().setRawReply(
+            operation, 200,
+            R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><)"
+                    + op + R"(Response xmlns="http://tempuri.org/">)" + resultElement + "</" + op
+                    + "Response></soap:Body></soap:Envelope>");
+    const auto sms = SmsService::create(true, smsWsdl());
+    const auto tele = TeleService::create(true, teleWsdl());
+    QString got;
+    try {
+        got = read(*sms, *tele);
+    } catch (const SoapError& e) {
+        got = e.kind() == SoapError::Kind::BadNumber      ? u"BadNumber"_s
+              : e.kind() == SoapError::Kind::MalformedXml ? u"MalformedXml"_s
+                                                          : e.message();
+    }
+    QCOMPARE(got, expected);
 }
 
 void TestSoapClient::smsServiceReplies()

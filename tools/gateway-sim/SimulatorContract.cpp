@@ -17,44 +17,52 @@ ComplexType array(const QString& name, const QString& item)
     return {name, {{item, item == S ? S : item}}, true};
 }
 
+// Fields that are all strings, in order.
+QList<Field> strings(std::initializer_list<QString> names)
+{
+    QList<Field> fields;
+    for (const QString& name : names)
+        fields.append({name, S});
+    return fields;
+}
+
+// The account pair that leads most parameter lists: the name (under the parameter name
+// the operation uses) and the password digest.
+QList<Field> account(const QString& user, const QList<Field>& rest = {})
+{
+    return QList<Field>{{user, S}, {u"Pwd"_s, S}} + rest;
+}
+
 QList<ComplexType> teleTypes()
 {
+    const QList<Field> callState = strings({u"CallPhone"_s, u"CallTime"_s}) + QList<Field>{{u"Result"_s, I}};
     return {
             array(u"ArrayOfString"_s, S),
             {u"MsgContentData"_s, {{u"arrtype"_s, I}, {u"content"_s, S}}},
             array(u"ArrayOfMsgContentData"_s, u"MsgContentData"_s),
             {u"SendResult"_s, {{u"Result"_s, I}, {u"SysMsgID"_s, S}}},
-            {u"returnvalue"_s,
-             {{u"MsgID"_s, S},
-              {u"Mobile"_s, S},
-              {u"CallingID"_s, S},
-              {u"Starttime"_s, S},
-              {u"phonenum"_s, I},
-              {u"Digits"_s, I},
-              {u"error"_s, I},
-              {u"Result"_s, S},
-              {u"Charge"_s, S}}},
+            {u"returnvalue"_s, strings({u"MsgID"_s, u"Mobile"_s, u"CallingID"_s, u"Starttime"_s})
+                                       + QList<Field>{{u"phonenum"_s, I}, {u"Digits"_s, I}, {u"error"_s, I}}
+                                       + strings({u"Result"_s, u"Charge"_s})},
             array(u"ArrayOfReturnvalue"_s, u"returnvalue"_s),
-            {u"User_Record_Data"_s, {{u"TeleNo"_s, S}, {u"Starttime"_s, S}, {u"Filename"_s, S}}},
+            {u"User_Record_Data"_s, strings({u"TeleNo"_s, u"Starttime"_s, u"Filename"_s})},
             array(u"ArrayOfUser_Record_Data"_s, u"User_Record_Data"_s),
-            {u"MsgidSearch"_s, {{u"Mobile"_s, S}, {u"Starttime"_s, S}, {u"phonenum"_s, I}, {u"Result"_s, I}}},
+            {u"MsgidSearch"_s,
+             strings({u"Mobile"_s, u"Starttime"_s}) + QList<Field>{{u"phonenum"_s, I}, {u"Result"_s, I}}},
             array(u"ArrayOfMsgidSearch"_s, u"MsgidSearch"_s),
             {u"ClientBalance"_s, {{u"feecode"_s, S}, {u"returnvalue"_s, I}}},
             {u"CallResult"_s, {{u"Result"_s, I}, {u"CallTaskID"_s, S}}},
             {u"ConfResult"_s, {{u"Result"_s, I}, {u"ConfTaskID"_s, S}}},
-            {u"returnFeeRecord"_s,
-             {{u"CallerID"_s, S},
-              {u"CalledID"_s, S},
-              {u"RecTime"_s, S},
-              {u"HoldTime"_s, I},
-              {u"FeeCode"_s, I},
-              {u"fl"_s, I},
-              {u"Flag_ID"_s, I},
-              {u"Result"_s, I}}},
+            {u"returnFeeRecord"_s, strings({u"CallerID"_s, u"CalledID"_s, u"RecTime"_s})
+                                           + QList<Field>{{u"HoldTime"_s, I},
+                                                          {u"FeeCode"_s, I},
+                                                          {u"fl"_s, I},
+                                                          {u"Flag_ID"_s, I},
+                                                          {u"Result"_s, I}}},
             array(u"ArrayOfReturnFeeRecord"_s, u"returnFeeRecord"_s),
-            {u"CallStateResult"_s, {{u"CallPhone"_s, S}, {u"CallTime"_s, S}, {u"Result"_s, I}}},
+            {u"CallStateResult"_s, callState},
             array(u"ArrayOfCallStateResult"_s, u"CallStateResult"_s),
-            {u"ConfStateResult"_s, {{u"CallPhone"_s, S}, {u"CallTime"_s, S}, {u"Result"_s, I}}},
+            {u"ConfStateResult"_s, callState},
             array(u"ArrayOfConfStateResult"_s, u"ConfStateResult"_s),
     };
 }
@@ -99,25 +107,23 @@ void writeWrapper(QXmlStreamWriter& w, const QString& name, const QList<Field>& 
 
 const Service& smsService()
 {
+    const QString user = u"UserName"_s;
     static const Service service{
             u"SmsService"_s,
             u"SmsServiceSoap"_s,
             u"sms"_s,
             {
                     {u"SmsSend"_s,
-                     {{u"UserName"_s, S},
-                      {u"Pwd"_s, S},
-                      {u"Starttime"_s, S},
-                      {u"SmsContent"_s, S},
-                      {u"ToPhoneList"_s, u"ArrayOfString"_s}},
+                     account(user, strings({u"Starttime"_s, u"SmsContent"_s})
+                                           + QList<Field>{{u"ToPhoneList"_s, u"ArrayOfString"_s}}),
                      I},
-                    {u"GetBalance"_s, {{u"UserName"_s, S}, {u"Pwd"_s, S}}, I},
-                    {u"ChangePassword"_s, {{u"UserName"_s, S}, {u"oldPwd"_s, S}, {u"newPwd"_s, S}}, I},
-                    {u"GetRecvSMS"_s, {{u"UserName"_s, S}, {u"Pwd"_s, S}}, u"ArrayOfStRecvSms"_s},
+                    {u"GetBalance"_s, account(user), I},
+                    {u"ChangePassword"_s, strings({user, u"oldPwd"_s, u"newPwd"_s}), I},
+                    {u"GetRecvSMS"_s, account(user), u"ArrayOfStRecvSms"_s},
             },
             {
                     array(u"ArrayOfString"_s, S),
-                    {u"stRecvSms"_s, {{u"fromtel"_s, S}, {u"smsmsg"_s, S}, {u"recvtime"_s, S}}},
+                    {u"stRecvSms"_s, strings({u"fromtel"_s, u"smsmsg"_s, u"recvtime"_s})},
                     array(u"ArrayOfStRecvSms"_s, u"stRecvSms"_s),
             },
     };
@@ -127,100 +133,61 @@ const Service& smsService()
 const Service& teleService()
 {
     const QString A = u"ArrayOfString"_s;
+    const QString user = u"userAccount"_s;
+    const QString circle = u"Circle"_s;
     static const Service service{
             u"TeleService"_s,
             u"TeleServiceSoap"_s,
             u"tele"_s,
             {
                     {u"FaxSend"_s,
-                     {{u"userAccount"_s, S},
-                      {u"Pwd"_s, S},
-                      {u"msgid"_s, S},
-                      {u"Starttime"_s, S},
-                      {u"EndTime"_s, S},
-                      {u"arrContent"_s, A},
-                      {u"arrPhone"_s, A},
-                      {u"Area_c"_s, S},
-                      {u"hfrom"_s, S},
-                      {u"hto"_s, S},
-                      {u"hsubject"_s, S},
-                      {u"phonenum"_s, I},
-                      {u"perTime"_s, I},
-                      {u"Callingid"_s, S}},
+                     account(user, strings({u"msgid"_s, u"Starttime"_s, u"EndTime"_s})
+                                           + QList<Field>{{u"arrContent"_s, A}, {u"arrPhone"_s, A}}
+                                           + strings({u"Area_c"_s, u"hfrom"_s, u"hto"_s, u"hsubject"_s})
+                                           + QList<Field>{{u"phonenum"_s, I},
+                                                          {u"perTime"_s, I},
+                                                          {u"Callingid"_s, S}}),
                      u"SendResult"_s},
                     {u"SmsSend"_s,
-                     {{u"userAccount"_s, S},
-                      {u"Pwd"_s, S},
-                      {u"Starttime"_s, S},
-                      {u"EndTime"_s, S},
-                      {u"arrContent"_s, S},
-                      {u"arrPhone"_s, A},
-                      {u"Hfrom"_s, A},
-                      {u"msgid"_s, S}},
+                     account(user,
+                             strings({u"Starttime"_s, u"EndTime"_s, u"arrContent"_s})
+                                     + QList<Field>{{u"arrPhone"_s, A}, {u"Hfrom"_s, A}, {u"msgid"_s, S}}),
                      u"SendResult"_s},
                     {u"VoiceSend"_s,
-                     {{u"userAccount"_s, S},
-                      {u"Pwd"_s, S},
-                      {u"Msgid"_s, S},
-                      {u"Starttime"_s, S},
-                      {u"EndTime"_s, S},
-                      {u"arrContent"_s, u"ArrayOfMsgContentData"_s},
-                      {u"arrPhone"_s, A},
-                      {u"Area_c"_s, S},
-                      {u"Callingid"_s, S},
-                      {u"PerTime"_s, I},
-                      {u"isRelisten"_s, B},
-                      {u"Ishotvoice"_s, B},
-                      {u"Hotphone"_s, S},
-                      {u"Isrecord"_s, B}},
+                     account(user, strings({u"Msgid"_s, u"Starttime"_s, u"EndTime"_s})
+                                           + QList<Field>{{u"arrContent"_s, u"ArrayOfMsgContentData"_s},
+                                                          {u"arrPhone"_s, A},
+                                                          {u"Area_c"_s, S},
+                                                          {u"Callingid"_s, S},
+                                                          {u"PerTime"_s, I},
+                                                          {u"isRelisten"_s, B},
+                                                          {u"Ishotvoice"_s, B},
+                                                          {u"Hotphone"_s, S},
+                                                          {u"Isrecord"_s, B}}),
                      u"SendResult"_s},
                     {u"clientLogSearch"_s,
-                     {{u"userAccount"_s, S},
-                      {u"Pwd"_s, S},
-                      {u"Msgid"_s, S},
-                      {u"Mobile"_s, S},
-                      {u"Starttime"_s, S},
-                      {u"Endtime"_s, S},
-                      {u"servicetype"_s, S},
-                      {u"ischarge"_s, I},
-                      {u"result"_s, I}},
+                     account(user, strings({u"Msgid"_s, u"Mobile"_s, u"Starttime"_s, u"Endtime"_s,
+                                            u"servicetype"_s})
+                                           + QList<Field>{{u"ischarge"_s, I}, {u"result"_s, I}}),
                      u"ArrayOfReturnvalue"_s},
-                    {u"getRecordMsg"_s,
-                     {{u"userAccount"_s, S}, {u"Pwd"_s, S}, {u"StartTime"_s, S}, {u"EndTime"_s, S}},
+                    {u"getRecordMsg"_s, account(user, strings({u"StartTime"_s, u"EndTime"_s})),
                      u"ArrayOfUser_Record_Data"_s},
-                    {u"clientMsgidSearch"_s,
-                     {{u"userAccount"_s, S}, {u"Pwd"_s, S}, {u"Msgid"_s, S}},
-                     u"ArrayOfMsgidSearch"_s},
-                    {u"getUserAccountBalance"_s, {{u"userAccount"_s, S}, {u"Pwd"_s, S}}, u"ClientBalance"_s},
-                    {u"UserModiPwd"_s, {{u"userAccount"_s, S}, {u"OrgPwd"_s, S}, {u"DstPwd"_s, S}}, S},
+                    {u"clientMsgidSearch"_s, account(user, strings({u"Msgid"_s})), u"ArrayOfMsgidSearch"_s},
+                    {u"getUserAccountBalance"_s, account(user), u"ClientBalance"_s},
+                    {u"UserModiPwd"_s, strings({user, u"OrgPwd"_s, u"DstPwd"_s}), S},
                     {u"UploadFile"_s,
-                     {{u"userAccount"_s, S},
-                      {u"Pwd"_s, S},
-                      {u"fs"_s, u"base64Binary"_s},
-                      {u"ext"_s, S},
-                      {u"service_type"_s, I}},
-                     S},
-                    {u"CallTelephone"_s,
-                     {{u"calledid"_s, S}, {u"callerid"_s, S}, {u"Circle"_s, S}, {u"Pwd"_s, S}},
+                     account(user, {{u"fs"_s, u"base64Binary"_s}, {u"ext"_s, S}, {u"service_type"_s, I}}), S},
+                    {u"CallTelephone"_s, strings({u"calledid"_s, u"callerid"_s, circle, u"Pwd"_s}),
                      u"CallResult"_s},
-                    {u"AddConfMeeting"_s,
-                     {{u"userAccount"_s, S}, {u"Pwd"_s, S}, {u"callerid"_s, S}, {u"arrPhone"_s, A}},
+                    {u"AddConfMeeting"_s, account(user, {{u"callerid"_s, S}, {u"arrPhone"_s, A}}),
                      u"ConfResult"_s},
-                    {u"SMSreceive"_s,
-                     {{u"mobile"_s, S}, {u"message"_s, S}, {u"gw"_s, S}, {u"spnumber"_s, S}},
-                     I},
+                    {u"SMSreceive"_s, strings({u"mobile"_s, u"message"_s, u"gw"_s, u"spnumber"_s}), I},
                     {u"clientFeeRecordSearch"_s,
-                     {{u"userAccount"_s, S},
-                      {u"Pwd"_s, S},
-                      {u"Starttime"_s, S},
-                      {u"Endtime"_s, S},
-                      {u"Msg_FlagID"_s, S}},
+                     account(user, strings({u"Starttime"_s, u"Endtime"_s, u"Msg_FlagID"_s})),
                      u"ArrayOfReturnFeeRecord"_s},
-                    {u"CallPhoneStateSearch"_s,
-                     {{u"Circle"_s, S}, {u"Pwd"_s, S}, {u"CallTaskID"_s, S}},
+                    {u"CallPhoneStateSearch"_s, account(circle, strings({u"CallTaskID"_s})),
                      u"ArrayOfCallStateResult"_s},
-                    {u"ConfStateSearch"_s,
-                     {{u"Circle"_s, S}, {u"Pwd"_s, S}, {u"ConfTaskID"_s, S}},
+                    {u"ConfStateSearch"_s, account(circle, strings({u"ConfTaskID"_s})),
                      u"ArrayOfConfStateResult"_s},
             },
             teleTypes(),
