@@ -1,11 +1,5 @@
-#include "DummyPhoneFolder.h"
-#include "FaultInjectingPhoneLibrary.h"
-#include "TestHome.h"
-#include "engine/phone/EngineEventLog.h"
-#include "engine/phone/PhoneConnections.h"
+#include "PhoneConnectionsFixture.h"
 #include "engine/phone/PhoneInfoRows.h"
-#include "engine/phone/SmsServerSettings.h"
-#include "engine/phone/TGSMModem.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,19 +9,14 @@ class TestPhoneInfoRows : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<DummyPhoneFolder> m_phone;
-    std::unique_ptr<SmsServerSettings> m_settings;
-    std::unique_ptr<EngineEventLog> m_log;
-    std::shared_ptr<FaultInjectingPhoneLibrary::Plan> m_plan;
-    std::unique_ptr<PhoneConnections> m_connections;
+    std::unique_ptr<PhoneConnectionsFixture> m_f;
 
     // "parameter=value" of every row; each row names the port of slot 2.
     QStringList rows() const
     {
         QStringList shown;
-        for (const PhoneInfoRows::Row& row : PhoneInfoRows::build(*m_connections)) {
-            if (row.device != m_phone->path())
+        for (const PhoneInfoRows::Row& row : PhoneInfoRows::build(*m_f->connections)) {
+            if (row.device != m_f->phone->path())
                 return {QStringLiteral("row of device ") + row.device};
             shown.append(row.parameter + QLatin1Char('=') + row.value);
         }
@@ -37,38 +26,22 @@ class TestPhoneInfoRows : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_home = std::make_unique<TestHome>();
-        m_phone = std::make_unique<DummyPhoneFolder>();
-        m_settings = std::make_unique<SmsServerSettings>();
-        m_settings->setReceive(2, true);
-        m_settings->setPort(2, m_phone->path());
-        m_settings->setConnection(2, QStringLiteral("none"));
-        m_log = std::make_unique<EngineEventLog>(*m_settings);
-        m_plan = std::make_shared<FaultInjectingPhoneLibrary::Plan>();
-        m_connections = std::make_unique<PhoneConnections>(*m_settings, *m_log, [plan = m_plan](int n) {
-            return std::make_unique<TGSMModem>(n, FaultInjectingPhoneLibrary::factory(plan));
-        });
+        m_f = std::make_unique<PhoneConnectionsFixture>(2);
+        m_f->settings->setReceive(2, true);
     }
 
-    void cleanup()
-    {
-        m_connections.reset();
-        m_log.reset();
-        m_settings.reset();
-        m_phone.reset();
-        m_home.reset();
-    }
+    void cleanup() { m_f.reset(); }
 
     void connectedPhonesOnly()
     {
         QVERIFY(rows().isEmpty());
-        QSignalSpy state(m_connections.get(), &PhoneConnections::slotStateChanged);
-        m_connections->restartConnections();
+        QSignalSpy state(m_f->connections.get(), &PhoneConnections::slotStateChanged);
+        m_f->connections->restartConnections();
         QVERIFY(state.wait(5000));
         QCOMPARE(rows(), (QStringList{QStringLiteral("手机型号=Gammu Dummy"),
                                       QStringLiteral("序列号(IMEI)=999999999999999"),
                                       QStringLiteral("固件版本=1.42")}));
-        m_connections->endConnections();
+        m_f->connections->endConnections();
         QVERIFY(rows().isEmpty());
     }
 
@@ -95,11 +68,11 @@ private Q_SLOTS:
         QFETCH(bool, modelUnknown);
         QFETCH(double, firmware);
         QFETCH(QStringList, expected);
-        m_plan->manufacturerUnknown = manufacturerUnknown;
-        m_plan->modelUnknown = modelUnknown;
-        m_plan->firmware = firmware;
-        QSignalSpy state(m_connections.get(), &PhoneConnections::slotStateChanged);
-        m_connections->restartConnections();
+        m_f->plan->manufacturerUnknown = manufacturerUnknown;
+        m_f->plan->modelUnknown = modelUnknown;
+        m_f->plan->firmware = firmware;
+        QSignalSpy state(m_f->connections.get(), &PhoneConnections::slotStateChanged);
+        m_f->connections->restartConnections();
         QVERIFY(state.wait(5000));
         QCOMPARE(rows(), expected);
     }
