@@ -12,6 +12,7 @@
 #include "net/ResultCodes.h"
 #include "util/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -129,14 +130,19 @@ void SmsEngine::sendTimerTick()
         m_thread->resume();
 }
 
-void SmsEngine::waitForThread(int maxWaitMs)
+void SmsEngine::waitForThread(int maxWaitMs, bool keepWindowsPainted)
 {
     if (!m_thread)
         return;
     QElapsedTimer waited;
     waited.start();
-    while (!m_thread->isSuspended() && (maxWaitMs < 0 || waited.elapsed() < maxWaitMs))
-        QThread::msleep(100);
+    while (!m_thread->isSuspended() && (maxWaitMs < 0 || waited.elapsed() < maxWaitMs)) {
+        // A phone send may take up to its timeout: the windows keep painting and the
+        // lists keep filling meanwhile, while the user's input waits.
+        if (keepWindowsPainted)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        QThread::msleep(keepWindowsPainted ? 20 : 100);
+    }
 }
 
 void SmsEngine::stop(int maxWaitMs)
@@ -161,7 +167,7 @@ bool SmsEngine::changeMethod(int newMethod, QString* error)
     Q_EMIT methodMenusChanged(-1);
     m_sendTimer.stop();
     m_state.stopRequest = true;
-    waitForThread(-1);
+    waitForThread(-1, true);
     if (newMethod != 0)
         m_phones.endConnections();
     m_state.stopRequest = false;

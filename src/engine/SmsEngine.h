@@ -82,7 +82,7 @@ Q_SIGNALS:
 private:
     void sendTimerTick();
     void startMethod();
-    void waitForThread(int maxWaitMs);
+    void waitForThread(int maxWaitMs, bool keepWindowsPainted = false);
 
     QString m_homePath;
     QString m_connectionName;

@@ -12,6 +12,7 @@
 #include "util/ui/DialogService.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -45,8 +46,14 @@ void changeSendingMethod(TMainForm& mainForm, TFrmGateway& monitor)
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;
-    if (dialog.chosenMethod() != engine.method() && !engine.changeMethod(dialog.chosenMethod(), &error))
-        SkinMessage1().error(&mainForm, QStringLiteral("系统提示："), error);
+    if (dialog.chosenMethod() != engine.method()) {
+        // The pass in hand finishes first, which may take a phone's send timeout.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool changed = engine.changeMethod(dialog.chosenMethod(), &error);
+        QGuiApplication::restoreOverrideCursor();
+        if (!changed)
+            SkinMessage1().error(&mainForm, QStringLiteral("系统提示："), error);
+    }
     const int method = engine.method();
     mainForm.applySendingMethod(method);
     switch (method) {
