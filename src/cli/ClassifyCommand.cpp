@@ -9,9 +9,10 @@ class ClassifyCommand : public CliCommand
 {
 public:
     QString name() const override { return QStringLiteral("classify"); }
-    QString synopsis() const override
+    QString synopsis() const override { return QStringLiteral("classify NUMBER"); }
+    QString summary() const override
     {
-        return QStringLiteral("classify NUMBER                       print the carrier (0-3) and its name");
+        return QStringLiteral("print the carrier of NUMBER (0-3) and its name");
     }
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {

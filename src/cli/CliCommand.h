@@ -11,8 +11,10 @@ class CliCommand
 public:
     virtual ~CliCommand() = default;
     virtual QString name() const = 0;
-    // One line for the overall help, e.g. "classify NUMBER   print the carrier (0-3)".
+    // How the command is called, e.g. "classify NUMBER".
     virtual QString synopsis() const = 0;
+    // What it does, in one line.
+    virtual QString summary() const = 0;
     // args: what follows the command name. Returns the process exit code: 0 success,
     // 1 the operation failed, 2 bad arguments.
     virtual int run(const QStringList& args, QTextStream& out, QTextStream& err) = 0;
@@ -26,7 +28,7 @@ public:
     static CliCommand* find(const QString& name);
 };
 
-#define VELMORA_CLI_COMMAND(Class) \
-    namespace { \
-    [[maybe_unused]] const bool registered##Class = CliRegistry::add(new Class); \
+#define VELMORA_CLI_COMMAND(Class)                                                                           \
+    namespace {                                                                                              \
+    [[maybe_unused]] const bool registered##Class = CliRegistry::add(new Class);                             \
     }

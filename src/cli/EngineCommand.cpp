@@ -32,6 +32,11 @@ class EngineCommand : public CliCommand
 public:
     QString name() const override { return QStringLiteral("engine"); }
     QString synopsis() const override { return QStringLiteral("engine --method 0|1 [--once]"); }
+    QString summary() const override
+    {
+        return QStringLiteral("run the SMS engine without windows (0 phone, 1 gateway) until SIGINT/SIGTERM, "
+                              "or one pass with --once");
+    }
 
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {

@@ -25,9 +25,9 @@ public:
     QString synopsis() const override
     {
         return QStringLiteral(
-                "gateway balance 1|2 | receive | password 1|2 OLD NEW | account 1|2 USER PASSWORD "
-                "[ADDRESS]   gateway account");
+                "gateway balance 1|2 | receive | password 1|2 OLD NEW | account 1|2 USER PASSWORD [ADDRESS]");
     }
+    QString summary() const override { return QStringLiteral("query or change a gateway account"); }
 
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {

@@ -16,9 +16,10 @@ class InitCommand : public CliCommand
 {
 public:
     QString name() const override { return QStringLiteral("init"); }
-    QString synopsis() const override
+    QString synopsis() const override { return QStringLiteral("init"); }
+    QString summary() const override
     {
-        return QStringLiteral("init                                  create or upgrade the database");
+        return QStringLiteral("create or upgrade the database in the program home");
     }
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {

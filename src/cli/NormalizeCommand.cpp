@@ -9,10 +9,10 @@ class NormalizeCommand : public CliCommand
 {
 public:
     QString name() const override { return QStringLiteral("normalize"); }
-    QString synopsis() const override
+    QString synopsis() const override { return QStringLiteral("normalize --modem|--gateway NUMBER"); }
+    QString summary() const override
     {
-        return QStringLiteral(
-                "normalize --modem|--gateway NUMBER    print NUMBER as the phone or gateway sends to it");
+        return QStringLiteral("print NUMBER as the phone or the gateway sends to it");
     }
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {

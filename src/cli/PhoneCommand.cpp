@@ -17,6 +17,10 @@ public:
     {
         return QStringLiteral("phone info [1|2] | phone send --slot N --to NUMBER --text TEXT");
     }
+    QString summary() const override
+    {
+        return QStringLiteral("show a phone's details or send one SMS through it");
+    }
 
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {

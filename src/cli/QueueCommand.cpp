@@ -19,6 +19,7 @@ public:
         return QStringLiteral(
                 "queue --to NUMBER[,NUMBER...] --text TEXT [--at yyyyMMddHHmmss] [--name NAME]");
     }
+    QString summary() const override { return QStringLiteral("queue SMS for the engine to send"); }
 
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {

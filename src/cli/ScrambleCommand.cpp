@@ -9,10 +9,8 @@ class ScrambleCommand : public CliCommand
 {
 public:
     QString name() const override { return QStringLiteral("scramble"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral("scramble TEXT --key product|login     print TEXT scrambled for conf.ini");
-    }
+    QString synopsis() const override { return QStringLiteral("scramble TEXT --key product|login"); }
+    QString summary() const override { return QStringLiteral("print TEXT scrambled for conf.ini"); }
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {
         const auto arguments = KeyedTextArguments::parse(name(), args, err);

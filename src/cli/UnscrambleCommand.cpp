@@ -8,11 +8,8 @@ class UnscrambleCommand : public CliCommand
 {
 public:
     QString name() const override { return QStringLiteral("unscramble"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral(
-                "unscramble TEXT --key product|login   print the plain text of a scrambled value");
-    }
+    QString synopsis() const override { return QStringLiteral("unscramble TEXT --key product|login"); }
+    QString summary() const override { return QStringLiteral("print the plain text of a scrambled value"); }
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {
         const auto arguments = KeyedTextArguments::parse(name(), args, err);

@@ -1,7 +1,6 @@
 #include "CliCommand.h"
 
 #include <QCoreApplication>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -18,7 +17,7 @@ int main(int argc, char* argv[])
         QList<CliCommand*> sorted = CliRegistry::all();
         std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->name() < b->name(); });
         for (CliCommand* c : sorted)
-            stream << "  " << c->synopsis() << '\n';
+            stream << "  " << c->synopsis() << "\n      " << c->summary() << '\n';
     };
     if (args.isEmpty()) {
         usage(err);
