@@ -1,9 +1,9 @@
+#include "CliRun.h"
 #include "TestHome.h"
 #include "db/ProgramDatabase.h"
 #include "db/SysParams.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -13,25 +13,9 @@ class TestInitCommand : public QObject
     Q_OBJECT
 
 private:
-    struct Result
+    static CliRun run(const QString& home, const QStringList& args = {QStringLiteral("init")})
     {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-
-    static Result run(const QString& home, const QStringList& args = {QStringLiteral("init")})
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_HOME"), home);
-        process.setProcessEnvironment(env);
-        process.start(qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/bin/velmora-cli"), args);
-        if (!process.waitForFinished(60000))
-            return {};
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return CliRun::run(args, home);
     }
 
     static int count(const QSqlDatabase& db, const QString& sql, int type)
@@ -75,13 +59,13 @@ private Q_SLOTS:
     void firstRunCreatesSecondRunChangesNothing()
     {
         TestHome home;
-        const Result first = run(home.path());
+        const CliRun first = run(home.path());
         QCOMPARE(first.exitCode, 0);
         QVERIFY2(first.out.startsWith(QStringLiteral("created ")), qPrintable(first.out));
         QVERIFY2(first.out.contains(QStringLiteral("upgraded: ")), qPrintable(first.out));
         verifyUpgraded(home.path());
 
-        const Result second = run(home.path());
+        const CliRun second = run(home.path());
         QCOMPARE(second.exitCode, 0);
         QVERIFY2(second.out.startsWith(QStringLiteral("opened ")), qPrintable(second.out));
         QVERIFY2(!second.out.contains(QStringLiteral("upgraded: ")), qPrintable(second.out));
@@ -113,7 +97,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(connection);
 
-        const Result r = run(home.path());
+        const CliRun r = run(home.path());
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.startsWith(QStringLiteral("opened ")), qPrintable(r.out));
         verifyUpgraded(home.path());
@@ -137,7 +121,7 @@ private Q_SLOTS:
         TestHome home;
         const QByteArray garbage("this is not an SQLite database, but somebody's notes\n");
         home.writeFile(QStringLiteral("data/calllog2.db"), garbage);
-        const Result r = run(home.path());
+        const CliRun r = run(home.path());
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("calllog2.db")), qPrintable(r.err));
         QFile file(home.filePath(QStringLiteral("data/calllog2.db")));
@@ -162,7 +146,7 @@ private Q_SLOTS:
         TestHome home;
         home.writeFile(QStringLiteral("plain"), "x");
         const QString target = homeBelowAFile ? home.filePath(QStringLiteral("plain/home")) : home.path();
-        const Result r = run(target, args);
+        const CliRun r = run(target, args);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY(r.out.isEmpty());
         QVERIFY(!r.err.isEmpty());

@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "EngineTestDatabase.h"
 #include "SimulatorThread.h"
 #include "engine/phone/SmsServerSettings.h"
@@ -29,10 +30,6 @@ private Q_SLOTS:
     void refusesBadArguments();
 
 private:
-    QString cli() const
-    {
-        return qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/bin/velmora-cli");
-    }
     void queueRows(int count)
     {
         QSqlDatabase db = m_db->db();
@@ -64,16 +61,13 @@ private:
     // Runs velmora-cli to its end; the exit code, or -1 when it did not end.
     int runCli(const QStringList& args, QString* output)
     {
-        QProcess process;
-        process.start(cli(), args);
-        if (!process.waitForFinished(60000))
-            return -1;
-        *output = QString::fromUtf8(process.readAllStandardOutput());
-        return process.exitCode();
+        const CliRun run = CliRun::run(args);
+        *output = run.out;
+        return run.exitCode;
     }
     void startEngine(QProcess& process, const QStringList& extra = {})
     {
-        process.setProgram(cli());
+        process.setProgram(CliRun::program());
         process.setArguments(
                 QStringList{QStringLiteral("engine"), QStringLiteral("--method"), QStringLiteral("1")}
                 + extra);
@@ -87,7 +81,7 @@ private:
 
 void TestEngineReliability::initTestCase()
 {
-    QVERIFY(QFile::exists(cli()));
+    QVERIFY(QFile::exists(CliRun::program()));
     QVERIFY(m_sim.start() != 0);
 }
 
@@ -245,7 +239,7 @@ void TestEngineReliability::refusesBadArguments()
 {
     QFETCH(QStringList, args);
     QProcess engine;
-    engine.start(cli(), args);
+    engine.start(CliRun::program(), args);
     QVERIFY(engine.waitForFinished(10000));
     QCOMPARE(engine.exitCode(), 2);
 }

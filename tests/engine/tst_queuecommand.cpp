@@ -1,6 +1,6 @@
+#include "CliRun.h"
 #include "EngineTestDatabase.h"
 
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -19,14 +19,10 @@ private Q_SLOTS:
 private:
     int runCli(const QStringList& args, QString* output = nullptr)
     {
-        QProcess cli;
-        cli.start(qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/bin/velmora-cli"),
-                  QStringList{QStringLiteral("queue")} + args);
-        if (!cli.waitForFinished(30000))
-            return -1;
+        const CliRun cli = CliRun::run(QStringList{QStringLiteral("queue")} + args, {}, 30000);
         if (output)
-            *output = QString::fromUtf8(cli.readAllStandardOutput());
-        return cli.exitCode();
+            *output = cli.out;
+        return cli.exitCode;
     }
 };
 

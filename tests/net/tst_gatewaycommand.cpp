@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "SimulatorThread.h"
 #include "TestHome.h"
 #include "db/ProgramDatabase.h"
@@ -5,7 +6,6 @@
 #include "net/GatewaySettings.h"
 #include "net/PasswordDigest.h"
 
-#include <QProcess>
 #include <QTest>
 #include <functional>
 
@@ -127,16 +127,11 @@ void TestGatewayCommand::command()
     }
     QSqlDatabase::removeDatabase(u"setup"_s);
 
-    QProcess cli;
-    cli.start(qEnvironmentVariable("VELMORA_BINARY_DIR") + u"/bin/velmora-cli"_s,
-              QStringList{u"gateway"_s} + args);
-    QVERIFY(cli.waitForFinished(30000));
-    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-    const QString err = QString::fromUtf8(cli.readAllStandardError());
-    QCOMPARE(cli.exitCode(), exitCode);
-    QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), output);
+    const CliRun cli = CliRun::run(QStringList{u"gateway"_s} + args, {}, 30000);
+    QCOMPARE(cli.exitCode, exitCode);
+    QCOMPARE(cli.out.split(u'\n', Qt::SkipEmptyParts), output);
     if (!error.isEmpty())
-        QVERIFY2(err.contains(error), qPrintable(err));
+        QVERIFY2(cli.err.contains(error), qPrintable(cli.err));
 
     QSqlDatabase db = ProgramDatabase::open(home.path(), u"check"_s, nullptr);
     const int gateway = args.value(1) == u"2"_s ? 2 : 1;

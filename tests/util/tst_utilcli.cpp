@@ -1,7 +1,7 @@
+#include "CliRun.h"
 #include "util/Scramble.h"
 #include "util/ScrambleKeys.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,27 +11,11 @@ class TestUtilCli : public QObject
     Q_OBJECT
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-
-    static Result run(const QStringList& args)
+    static CliRun run(const QStringList& args)
     {
         // The commands need no program home; a fresh one keeps a stray write harmless.
         QTemporaryDir home;
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_HOME"), home.path());
-        process.setProcessEnvironment(env);
-        process.start(qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/bin/velmora-cli"), args);
-        if (!process.waitForFinished(30000))
-            return {};
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return CliRun::run(args, home.path(), 30000);
     }
 
 private Q_SLOTS:
@@ -71,7 +55,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
-        const Result r = run(args);
+        const CliRun r = run(args);
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(r.out, out);
         QCOMPARE(r.err.isEmpty(), exitCode == 0);
@@ -94,11 +78,11 @@ private Q_SLOTS:
         QFETCH(QString, plain);
         const QString dashes = QStringLiteral("--");
         const QString keyOption = QStringLiteral("--key");
-        const Result scrambled = run({QStringLiteral("scramble"), keyOption, keyName, dashes, plain});
+        const CliRun scrambled = run({QStringLiteral("scramble"), keyOption, keyName, dashes, plain});
         QCOMPARE(scrambled.exitCode, 0);
         const QString value = scrambled.out.trimmed();
         QCOMPARE(UnscrambleText(value, key), plain);
-        const Result back = run({QStringLiteral("unscramble"), keyOption, keyName, dashes, value});
+        const CliRun back = run({QStringLiteral("unscramble"), keyOption, keyName, dashes, value});
         QCOMPARE(back.exitCode, 0);
         QCOMPARE(back.out, plain + QLatin1Char('\n'));
     }

@@ -1,9 +1,9 @@
+#include "CliRun.h"
 #include "DummyPhoneFolder.h"
 #include "TestHome.h"
 #include "engine/phone/SmsServerSettings.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 // velmora-cli phone, run as a user runs it, against the dummy phone.
@@ -11,25 +11,9 @@ class TestPhoneCommand : public QObject
 {
     Q_OBJECT
 
-    struct Run
+    static CliRun cli(const QStringList& args)
     {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-
-    static Run cli(const QStringList& args)
-    {
-        QProcess p;
-        p.start(qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/bin/velmora-cli"),
-                QStringList{QStringLiteral("phone")} + args);
-        Run run;
-        if (!p.waitForFinished(60000))
-            return run;
-        run.exitCode = p.exitCode();
-        run.out = QString::fromUtf8(p.readAllStandardOutput());
-        run.err = QString::fromUtf8(p.readAllStandardError());
-        return run;
+        return CliRun::run(QStringList{QStringLiteral("phone")} + args);
     }
 
     std::unique_ptr<TestHome> m_home;
@@ -57,7 +41,7 @@ private Q_SLOTS:
 
     void infoPrintsWhatThePhoneSays()
     {
-        const Run run = cli({QStringLiteral("info"), QStringLiteral("2")});
+        const CliRun run = cli({QStringLiteral("info"), QStringLiteral("2")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(
                 run.out,
@@ -79,9 +63,9 @@ private Q_SLOTS:
         QFETCH(QString, maxParts);
         QFETCH(QString, out);
         m_settings->setSmsNumber(maxParts);
-        const Run run = cli({QStringLiteral("send"), QStringLiteral("--slot"), QStringLiteral("2"),
-                             QStringLiteral("--to"), QStringLiteral("13912345678"), QStringLiteral("--text"),
-                             QString(100, QChar(u'短'))});
+        const CliRun run = cli({QStringLiteral("send"), QStringLiteral("--slot"), QStringLiteral("2"),
+                                QStringLiteral("--to"), QStringLiteral("13912345678"),
+                                QStringLiteral("--text"), QString(100, QChar(u'短'))});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, out);
         QFile log(m_settings->gammuLog(2));
@@ -92,7 +76,7 @@ private Q_SLOTS:
     void missingDeviceIsAClearError()
     {
         m_settings->setPort(2, m_phone->path() + QStringLiteral("/gone"));
-        const Run run = cli({QStringLiteral("info"), QStringLiteral("2")});
+        const CliRun run = cli({QStringLiteral("info"), QStringLiteral("2")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("cannot connect")), qPrintable(run.err));
         QVERIFY(run.err.contains(QStringLiteral("不存在")));

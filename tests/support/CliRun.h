@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The built velmora-cli, run to its end as a user runs it.
+struct CliRun
+{
+    int exitCode = -1; // -1 when it crashed or did not end in time
+    QString out;
+    QString err;
+
+    static QString program();
+    // home: the VELMORA_HOME of the run; empty keeps the test's own environment.
+    static CliRun run(const QStringList& args, const QString& home = {}, int timeoutMs = 60000);
+};
