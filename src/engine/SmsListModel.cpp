@@ -1,20 +1,13 @@
 #include "SmsListModel.h"
 
 SmsListModel::SmsListModel(Kind kind, QObject* parent)
-    : QAbstractTableModel(parent)
+    : CappedTableModel(parent)
     , m_kind(kind)
 {}
 
 void SmsListModel::addRow(const SmsListRow& row)
 {
-    if (m_rows.size() > rowsKeptBeforeAdd) {
-        beginRemoveRows({}, 0, 0);
-        m_rows.removeFirst();
-        endRemoveRows();
-    }
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
-    m_rows.append(row);
-    endInsertRows();
+    appendCapped(row);
 }
 
 void SmsListModel::setStatus(int key, const QString& status)
@@ -35,11 +28,6 @@ void SmsListModel::clear()
     beginResetModel();
     m_rows.clear();
     endResetModel();
-}
-
-int SmsListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int SmsListModel::columnCount(const QModelIndex& parent) const

@@ -24,7 +24,7 @@ QByteArray utf8Prefix(const QString& text, int max)
 } // namespace
 
 EngineEventLog::EngineEventLog(SmsServerSettings& settings, QObject* parent)
-    : QAbstractTableModel(parent)
+    : CappedTableModel(parent)
     , m_settings(settings)
 {}
 
@@ -103,14 +103,7 @@ void EngineEventLog::setGroupVisible(bool visible)
 
 void EngineEventLog::appendRow(const Row& row)
 {
-    if (m_rows.size() > RowsKeptBeforeAdd) {
-        beginRemoveRows({}, 0, 0);
-        m_rows.removeFirst();
-        endRemoveRows();
-    }
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
-    m_rows.append(row);
-    endInsertRows();
+    appendCapped(row);
     Q_EMIT rowAdded(row);
 }
 
@@ -120,11 +113,6 @@ bool EngineEventLog::appendToFile(const QString& path, const QByteArray& line)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     return file.write(line) == line.size();
-}
-
-int EngineEventLog::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int EngineEventLog::columnCount(const QModelIndex& parent) const

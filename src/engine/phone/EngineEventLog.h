@@ -1,32 +1,32 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "util/CappedTableModel.h"
+
 #include <QDateTime>
-#include <QList>
 
 class SmsServerSettings;
 
+// One line of the event log's list.
+struct EngineEventRow
+{
+    QString caption;
+    QString dateTime; // "yyyy-mm-dd hh:mm:ss"
+    QString text;
+};
+
 // The engine's event log: the rows of the SMS monitor's "短信网关日志" list (columns
 // device, date/time, event) and, for device events, the GatewayLog file with one line
-// "yyyy-mm-dd;hh:mm:ss;port;text" per event. The list keeps at most 501 rows: the
-// oldest goes before a row is added to a list of more than 500.
+// "yyyy-mm-dd;hh:mm:ss;port;text" per event. The list keeps at most 501 rows.
 //
 // The add functions may be called from any thread; the row and the file line are
 // then made on the log's own thread, with the time taken at the call.
-class EngineEventLog : public QAbstractTableModel
+class EngineEventLog : public CappedTableModel<EngineEventRow>
 {
     Q_OBJECT
 
 public:
     static constexpr int NoDevice = -1;
-    static constexpr int RowsKeptBeforeAdd = 500;
-
-    struct Row
-    {
-        QString caption;
-        QString dateTime; // "yyyy-mm-dd hh:mm:ss"
-        QString text;
-    };
+    using Row = EngineEventRow;
 
     explicit EngineEventLog(SmsServerSettings& settings, QObject* parent = nullptr);
 
@@ -41,9 +41,7 @@ public:
 
     // Whether the monitor shows its event-log group.
     bool groupVisible() const { return m_groupVisible; }
-    const QList<Row>& rows() const { return m_rows; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -61,6 +59,5 @@ private:
     bool appendToFile(const QString& path, const QByteArray& line);
 
     SmsServerSettings& m_settings;
-    QList<Row> m_rows;
     bool m_groupVisible = true;
 };
