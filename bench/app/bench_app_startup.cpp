@@ -8,13 +8,13 @@
 // elapsed milliseconds (since main() and since the process started) and the peak
 // resident memory (VmHWM). The
 // two-second splash is a fixed wait by design and is left out of the figure.
-#include "app/AppConfig.h"
-#include "app/ProgramHome.h"
+#include "app/AppDataModule.h"
 #include "app/SingleInstance.h"
-#include "app/Tdm1.h"
-#include "app/ui/TMainForm.h"
+#include "app/ui/MainWindow.h"
+#include "auth/ui/LoginDialog.h"
 #include "auth/ui/StartupLogin.h"
-#include "auth/ui/TFrmLogin.h"
+#include "core/AppConfig.h"
+#include "core/ProgramHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,19 +71,19 @@ int measure(int argc, char* argv[])
         std::fprintf(stderr, "bench_app_startup: another copy runs on this home\n");
         return 1;
     }
-    Tdm1 dm1(AppConfig::current());
-    if (!dm1.DataModuleCreate()) {
+    AppDataModule dm1(AppConfig::current());
+    if (!dm1.open()) {
         std::fprintf(stderr, "bench_app_startup: %s\n", qPrintable(dm1.connectionError()));
         return 1;
     }
-    TMainForm mainForm(dm1, &runStartupLogin);
+    MainWindow mainForm(dm1, &runStartupLogin);
     mainForm.setSplashMilliseconds(0);
 
     qint64 elapsed = -1;
     qint64 sinceProcessStart = -1;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        TFrmLogin* login = TFrmLogin::activeInstance();
+        LoginDialog* login = LoginDialog::activeInstance();
         if (!login || !login->isVisible())
             return;
         elapsed = clock.elapsed();
@@ -92,7 +92,7 @@ int measure(int argc, char* argv[])
         login->btnExit()->click();
     });
     watch.start(1);
-    mainForm.FormCreate();
+    mainForm.startUp();
     if (elapsed < 0) {
         std::fprintf(stderr, "bench_app_startup: the login window did not appear\n");
         return 1;

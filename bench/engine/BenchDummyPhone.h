@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/phone/TGSMModem.h"
+#include "phone/PhoneSlot.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -24,5 +24,5 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    TGSMModem m_modem{1};
+    PhoneSlot m_modem{1};
 };

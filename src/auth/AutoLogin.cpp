@@ -1,7 +1,7 @@
 #include "AutoLogin.h"
 
-#include "app/LoginSession.h"
 #include "auth/UserAccounts.h"
+#include "core/LoginSession.h"
 #include "util/IniFile.h"
 #include "util/Scramble.h"
 #include "util/ScrambleKeys.h"
@@ -17,7 +17,7 @@ const QString administratorName = QStringLiteral("admin");
 QString unscrambleRemembered(const QString& stored)
 {
     try {
-        return UnscrambleText(stored, ScrambleKeys::login());
+        return unscrambleText(stored, ScrambleKeys::login());
     } catch (const ScrambleConversionError&) {
         // Compared as stored, it cannot match a hash, so the login resets itself.
         return stored;
@@ -52,7 +52,7 @@ bool AutoLogin::remember(IniFile& conf, const QString& userName, const QString& 
 {
     return conf.writeInteger(otherSection, autoLoginKey, 1)
            && conf.writeString(otherSection, loginUserKey, userName)
-           && conf.writeString(otherSection, pwKey, ScrambleText(storedPasswd, ScrambleKeys::login()));
+           && conf.writeString(otherSection, pwKey, scrambleText(storedPasswd, ScrambleKeys::login()));
 }
 
 bool AutoLogin::reset(IniFile& conf)
@@ -69,5 +69,5 @@ bool AutoLogin::cancel(IniFile& conf)
 
 QString AutoLogin::scrambledEmpty()
 {
-    return ScrambleText(QString(), ScrambleKeys::login());
+    return scrambleText(QString(), ScrambleKeys::login());
 }

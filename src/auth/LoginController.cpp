@@ -1,8 +1,8 @@
 #include "LoginController.h"
 
-#include "app/LoginSession.h"
 #include "auth/AutoLogin.h"
 #include "auth/PasswordHash.h"
+#include "core/LoginSession.h"
 
 #include <utility>
 

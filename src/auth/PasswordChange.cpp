@@ -1,7 +1,7 @@
 #include "PasswordChange.h"
 
-#include "app/AppConfig.h"
 #include "auth/PasswordHash.h"
+#include "core/AppConfig.h"
 #include "util/IniFile.h"
 
 #include <utility>

@@ -24,8 +24,8 @@ public:
             err << "usage: velmora-cli classify NUMBER\n";
             return 2;
         }
-        const PhoneCarrier carrier = ClassifyPhoneNumber(parser.positionalArguments().constFirst());
-        out << static_cast<int>(carrier) << ' ' << PhoneCarrierName(carrier) << '\n';
+        const PhoneCarrier carrier = classifyPhoneNumber(parser.positionalArguments().constFirst());
+        out << static_cast<int>(carrier) << ' ' << phoneCarrierName(carrier) << '\n';
         return 0;
     }
 };

@@ -1,10 +1,10 @@
 #include "CliCommand.h"
-#include "app/ProgramHome.h"
+#include "core/ProgramHome.h"
+#include "engine/SendThread.h"
 #include "engine/SmsEngine.h"
-#include "engine/TSendSMSThread.h"
-#include "engine/phone/PhoneConnections.h"
-#include "engine/phone/SmsServerSettings.h"
-#include "engine/phone/TGammuGSMDevice.h"
+#include "phone/PhoneConnections.h"
+#include "phone/PhoneSlot.h"
+#include "phone/SmsServerSettings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -91,7 +91,7 @@ private:
     static void runOnce(SmsEngine& engine, int method)
     {
         engine.holdTimers();
-        TSendSMSThread* thread = engine.sendThread();
+        SendThread* thread = engine.sendThread();
         PhoneConnections& phones = engine.phones();
         if (method == 0) {
             // Connecting a phone takes a moment; give the switched-on slots the time.

@@ -1,6 +1,6 @@
 #include "CliCommand.h"
-#include "app/AppConfig.h"
-#include "app/ProgramHome.h"
+#include "core/AppConfig.h"
+#include "core/ProgramHome.h"
 #include "db/ProgramDatabase.h"
 #include "net/BalanceQuery.h"
 #include "net/GatewayPasswordChange.h"

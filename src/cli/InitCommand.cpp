@@ -1,5 +1,5 @@
 #include "CliCommand.h"
-#include "app/ProgramHome.h"
+#include "core/ProgramHome.h"
 #include "db/MainUpgrade.h"
 #include "db/MonitorUpgrade.h"
 #include "db/ProgramDatabase.h"

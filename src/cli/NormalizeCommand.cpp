@@ -30,7 +30,7 @@ public:
             return 2;
         }
         const QString number = parser.positionalArguments().constFirst();
-        out << (parser.isSet(modem) ? NormalizeForModem(number) : NormalizeForGateway(number)) << '\n';
+        out << (parser.isSet(modem) ? normalizeForModem(number) : normalizeForGateway(number)) << '\n';
         return 0;
     }
 };

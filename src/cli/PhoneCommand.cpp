@@ -1,9 +1,9 @@
 #include "CliCommand.h"
-#include "engine/phone/GammuPhoneLibrary.h"
-#include "engine/phone/PhoneInfoRows.h"
-#include "engine/phone/PhoneSlotSession.h"
-#include "engine/phone/SmsSplitter.h"
-#include "engine/phone/TGammuGSMDevice.h"
+#include "phone/GammuPhoneLibrary.h"
+#include "phone/PhoneInfoRows.h"
+#include "phone/PhoneSlot.h"
+#include "phone/PhoneSlotSession.h"
+#include "phone/SmsSplitter.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "CliCommand.h"
-#include "app/ProgramHome.h"
+#include "core/ProgramHome.h"
 #include "db/ProgramDatabase.h"
 #include "engine/SmsQueue.h"
 

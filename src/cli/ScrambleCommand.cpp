@@ -21,7 +21,7 @@ public:
             err << "velmora-cli scramble: the text holds characters that the GBK code page cannot store\n";
             return 1;
         }
-        out << ScrambleText(arguments->text, arguments->key) << '\n';
+        out << scrambleText(arguments->text, arguments->key) << '\n';
         return 0;
     }
 };

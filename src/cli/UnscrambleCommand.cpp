@@ -17,7 +17,7 @@ public:
             return 2;
         const QString& scrambled = arguments->text;
         try {
-            out << UnscrambleText(scrambled, arguments->key) << '\n';
+            out << unscrambleText(scrambled, arguments->key) << '\n';
         } catch (const ScrambleConversionError&) {
             err << "velmora-cli unscramble: \"" << scrambled
                 << "\" is not a scrambled value: its seed is not hexadecimal\n";

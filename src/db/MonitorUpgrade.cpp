@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "SysParams.h"
 #include "Transaction.h"
+#include "core/AppConfig.h"
 #include "util/IniFile.h"
 
 #include <QDir>
@@ -150,10 +151,10 @@ QString homeOfDatabase(const QSqlDatabase& db)
 QString MonitorUpgrade::defaultHost(const QString& homePath)
 {
     if (homePath.isEmpty())
-        return builtInHost();
+        return AppConfig::builtInGatewayHost();
     const IniFile ini(QDir(homePath).filePath(QStringLiteral("conf.ini")));
     const QString host = ini.readString(QStringLiteral("network"), QStringLiteral("defaultHost")).trimmed();
-    return host.isEmpty() ? builtInHost() : host;
+    return host.isEmpty() ? AppConfig::builtInGatewayHost() : host;
 }
 
 QString MonitorUpgrade::defaultServiceAddress(const QString& host, const QString& path)

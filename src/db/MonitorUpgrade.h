@@ -24,9 +24,8 @@ public:
     static bool run(const QSqlDatabase& db, const QString& host, QString* error,
                     QStringList* doneSteps = nullptr);
 
-    // conf.ini [network] defaultHost of the program home, else builtInHost().
+    // conf.ini [network] defaultHost of the program home, else AppConfig::builtInGatewayHost().
     static QString defaultHost(const QString& homePath);
-    static QString builtInHost() { return QStringLiteral("http://sms.velmora.cn"); }
     // host (trailing "/" ignored) + path, e.g. ("http://h", "/smsservice/Service.asmx?WSDL").
     static QString defaultServiceAddress(const QString& host, const QString& path);
     static QString teleServicePath() { return QStringLiteral("/interface/Service.asmx?WSDL"); }

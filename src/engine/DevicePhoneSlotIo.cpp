@@ -1,8 +1,8 @@
 #include "DevicePhoneSlotIo.h"
 
-#include "engine/phone/TGammuGSMDevice.h"
+#include "phone/PhoneSlot.h"
 
-DevicePhoneSlotIo::DevicePhoneSlotIo(TGammuGSMDevice& device)
+DevicePhoneSlotIo::DevicePhoneSlotIo(PhoneSlot& device)
     : m_device(device)
 {}
 

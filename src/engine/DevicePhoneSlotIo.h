@@ -2,18 +2,18 @@
 
 #include "engine/PhoneSlotIo.h"
 
-class TGammuGSMDevice;
+class PhoneSlot;
 
 // A device slot's phone, through the slot's own worker thread.
 class DevicePhoneSlotIo : public PhoneSlotIo
 {
 public:
-    explicit DevicePhoneSlotIo(TGammuGSMDevice& device);
+    explicit DevicePhoneSlotIo(PhoneSlot& device);
 
     int sendPart(const SmsMessage& part, int timeoutSeconds) override;
     bool nextMessage(SmsMultiPart& message, bool start) override;
     int deleteMessage(const SmsMessage& message) override;
 
 private:
-    TGammuGSMDevice& m_device;
+    PhoneSlot& m_device;
 };

@@ -18,8 +18,8 @@ GatewaySendPass::GatewaySendPass(SmsRecordStore& store, EngineState& state, Engi
 
 QString GatewaySendPass::gatewayNumber(const QString& phoneNumber)
 {
-    QString number = NormalizeForGateway(phoneNumber);
-    if (ClassifyPhoneNumber(number) != CarrierFixedLine && number.startsWith(QLatin1Char('0')))
+    QString number = normalizeForGateway(phoneNumber);
+    if (classifyPhoneNumber(number) != CarrierFixedLine && number.startsWith(QLatin1Char('0')))
         number.remove(0, 1);
     return number;
 }

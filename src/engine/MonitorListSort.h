@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/phone/SmsServerSettings.h"
+#include "phone/SmsServerSettings.h"
 
 // The sort order of one of the monitor's three lists, kept in SmsServer.ini: a click
 // on the header of the stored column turns the direction round, a click on another

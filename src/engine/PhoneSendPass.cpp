@@ -5,7 +5,7 @@
 #include "engine/PhoneSlotIo.h"
 #include "engine/SmsRecordStore.h"
 #include "engine/SmsStatus.h"
-#include "engine/phone/SmsSplitter.h"
+#include "phone/SmsSplitter.h"
 #include "util/Clock.h"
 #include "util/PhoneNumbers.h"
 
@@ -41,7 +41,7 @@ int PhoneSendPass::run(PhoneSlotIo& phone, const Settings& settings)
         for (const QueuedSms& row : *page) {
             after = row.id;
             ++handled;
-            const QString number = NormalizeForModem(row.number);
+            const QString number = normalizeForModem(row.number);
             SmsMultiPart parts = SmsSplitter::split(row.content, settings.maxParts, number);
             const int count = parts.count();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/phone/PhoneRecords.h"
+#include "phone/PhoneRecords.h"
 
 // What the engine does with one connected phone: send a part, walk the messages it
 // holds, delete one. The calls block until the phone answers, so only the send

@@ -1,15 +1,15 @@
 #include "SmsEngine.h"
 
-#include "app/AppConfig.h"
+#include "core/AppConfig.h"
 #include "db/ProgramDatabase.h"
 #include "db/SysParams.h"
-#include "engine/TSendSMSThread.h"
-#include "engine/phone/EngineEventLog.h"
-#include "engine/phone/PhoneConnections.h"
-#include "engine/phone/SmsServerSettings.h"
+#include "engine/SendThread.h"
 #include "net/GatewayProxies.h"
 #include "net/GatewaySettings.h"
 #include "net/ResultCodes.h"
+#include "phone/EngineEventLog.h"
+#include "phone/PhoneConnections.h"
+#include "phone/SmsServerSettings.h"
 #include "util/IniFile.h"
 
 #include <QCoreApplication>
@@ -95,13 +95,13 @@ bool SmsEngine::start(int firstMethod, QString* error)
     // Every start of the monitor begins with the mobile gateway, whatever row -2 holds.
     m_state.method = firstMethod;
 
-    m_thread = std::make_unique<TSendSMSThread>(m_homePath, m_state, m_phones);
-    connect(m_thread.get(), &TSendSMSThread::outgoingAdded, &m_outgoing, &SmsListModel::addRow);
-    connect(m_thread.get(), &TSendSMSThread::outgoingStatusChanged, &m_outgoing, &SmsListModel::setStatus);
-    connect(m_thread.get(), &TSendSMSThread::incomingAdded, &m_incoming, &SmsListModel::addRow);
-    connect(m_thread.get(), &TSendSMSThread::countersUpdated, this, &SmsEngine::countersChanged);
-    connect(m_thread.get(), &TSendSMSThread::notificationRequested, this, &SmsEngine::notificationRequested);
-    connect(m_thread.get(), &TSendSMSThread::sendingPaused, this, [this] {
+    m_thread = std::make_unique<SendThread>(m_homePath, m_state, m_phones);
+    connect(m_thread.get(), &SendThread::outgoingAdded, &m_outgoing, &SmsListModel::addRow);
+    connect(m_thread.get(), &SendThread::outgoingStatusChanged, &m_outgoing, &SmsListModel::setStatus);
+    connect(m_thread.get(), &SendThread::incomingAdded, &m_incoming, &SmsListModel::addRow);
+    connect(m_thread.get(), &SendThread::countersUpdated, this, &SmsEngine::countersChanged);
+    connect(m_thread.get(), &SendThread::notificationRequested, this, &SmsEngine::notificationRequested);
+    connect(m_thread.get(), &SendThread::sendingPaused, this, [this] {
         m_checkNet.start();
         m_sendTimer.stop();
     });

@@ -9,7 +9,7 @@
 #include <memory>
 
 class PhoneConnections;
-class TSendSMSThread;
+class SendThread;
 
 // The SMS engine as the monitor window runs it: the shared state, the send thread,
 // the send, reconnect and gateway receive timers, the starts of the two sending
@@ -66,7 +66,7 @@ public:
     EngineState& state() { return m_state; }
     SmsListModel& outgoingList() { return m_outgoing; }
     SmsListModel& incomingList() { return m_incoming; }
-    TSendSMSThread* sendThread() const { return m_thread.get(); }
+    SendThread* sendThread() const { return m_thread.get(); }
     PhoneConnections& phones() const { return m_phones; }
 
     // The monitor's captions for the counters.
@@ -90,7 +90,7 @@ private:
     EngineState m_state;
     SmsListModel m_outgoing{SmsListModel::Kind::Outgoing};
     SmsListModel m_incoming{SmsListModel::Kind::Incoming};
-    std::unique_ptr<TSendSMSThread> m_thread;
+    std::unique_ptr<SendThread> m_thread;
     QSqlDatabase m_db;
     QTimer m_sendTimer;
     QTimer m_checkNet;

@@ -161,7 +161,7 @@ SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QSt
     };
 
     for (const QString& line : recipientLines) {
-        const QString number = DigitsOnly(line).trimmed();
+        const QString number = digitsOnly(line).trimmed();
         if (number.isEmpty()) {
             ++outcome.discarded;
             continue;

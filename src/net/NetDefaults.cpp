@@ -1,6 +1,6 @@
 #include "NetDefaults.h"
 
-#include "app/AppConfig.h"
+#include "core/AppConfig.h"
 
 #include <algorithm>
 

@@ -46,7 +46,7 @@ QVariant readBool(const QString& text)
 
 } // namespace
 
-ExtendedFieldRow ExtendedFieldRowFor(const QString& valueType, const QString& value, const QDate& today)
+ExtendedFieldRow extendedFieldRowFor(const QString& valueType, const QString& value, const QDate& today)
 {
     const QString v = value.trimmed();
     bool ok = false;
@@ -70,7 +70,7 @@ ExtendedFieldRow ExtendedFieldRowFor(const QString& valueType, const QString& va
     }
 }
 
-QString ExtendedFieldValueText(const QVariant& value)
+QString extendedFieldValueText(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Double:

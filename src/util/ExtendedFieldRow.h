@@ -21,8 +21,8 @@ struct ExtendedFieldRow
 
 // today is what an empty date field shows. A number that cannot be read shows 0 and a
 // date that cannot be read shows today; neither is written back unless the user edits.
-ExtendedFieldRow ExtendedFieldRowFor(const QString& valueType, const QString& value,
+ExtendedFieldRow extendedFieldRowFor(const QString& valueType, const QString& value,
                                      const QDate& today = Clock::today());
 
 // The stored text of a row value, as the customer tables keep it.
-QString ExtendedFieldValueText(const QVariant& value);
+QString extendedFieldValueText(const QVariant& value);

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-bool CopyFileContents(const QString& source, const QString& destination, QString* error)
+bool copyFileContents(const QString& source, const QString& destination, QString* error)
 {
     const auto fail = [error](const QString& message) {
         if (error)

@@ -6,4 +6,4 @@
 // replaced once the whole copy has been written, so a failure (missing source, full
 // disk, unwritable folder) leaves an existing destination as it was. On failure
 // returns false and, when error is given, a message naming the file at fault.
-bool CopyFileContents(const QString& source, const QString& destination, QString* error = nullptr);
+bool copyFileContents(const QString& source, const QString& destination, QString* error = nullptr);

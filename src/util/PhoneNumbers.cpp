@@ -16,7 +16,7 @@ bool isMobileWithTrunkZero(const QString& digits)
 
 } // namespace
 
-PhoneCarrier ClassifyPhoneNumber(const QString& number)
+PhoneCarrier classifyPhoneNumber(const QString& number)
 {
     static const QStringList telecom{QStringLiteral("133"), QStringLiteral("153"), QStringLiteral("180"),
                                      QStringLiteral("189")};
@@ -38,9 +38,9 @@ PhoneCarrier ClassifyPhoneNumber(const QString& number)
     return CarrierMobile;
 }
 
-QString NormalizeForModem(const QString& number)
+QString normalizeForModem(const QString& number)
 {
-    const QString digits = DigitsOnly(number);
+    const QString digits = digitsOnly(number);
     if (digits.size() <= 10)
         return digits;
     if (isMobileWithTrunkZero(digits))
@@ -50,9 +50,9 @@ QString NormalizeForModem(const QString& number)
     return digits;
 }
 
-QString NormalizeForGateway(const QString& number)
+QString normalizeForGateway(const QString& number)
 {
-    QString digits = DigitsOnly(number);
+    QString digits = digitsOnly(number);
     if (digits.size() > 10 && startsWith(digits, "86"))
         digits.remove(0, 2);
     if (digits.size() > 10 && isMobileWithTrunkZero(digits))
@@ -60,7 +60,7 @@ QString NormalizeForGateway(const QString& number)
     return digits;
 }
 
-QString DigitsOnly(const QString& text)
+QString digitsOnly(const QString& text)
 {
     QString out;
     out.reserve(text.size());
@@ -71,7 +71,7 @@ QString DigitsOnly(const QString& text)
     return out;
 }
 
-QString PhoneCarrierName(PhoneCarrier carrier)
+QString phoneCarrierName(PhoneCarrier carrier)
 {
     switch (carrier) {
     case CarrierMobile:

@@ -11,14 +11,14 @@ enum PhoneCarrier {
     CarrierFixedLine = 3,
 };
 
-PhoneCarrier ClassifyPhoneNumber(const QString& number);
+PhoneCarrier classifyPhoneNumber(const QString& number);
 // The form a phone (modem) sends to: digits only, a trunk "0" dropped from mobile
 // numbers, fixed-line numbers with area code addressed through "106".
-QString NormalizeForModem(const QString& number);
+QString normalizeForModem(const QString& number);
 // The form the SMS gateway expects: digits only, without "86" and without a trunk "0"
 // before a mobile number.
-QString NormalizeForGateway(const QString& number);
+QString normalizeForGateway(const QString& number);
 // The ASCII digits 0-9 of the text, in order.
-QString DigitsOnly(const QString& text);
+QString digitsOnly(const QString& text);
 // "CarrierMobile", ... for messages and the command line.
-QString PhoneCarrierName(PhoneCarrier carrier);
+QString phoneCarrierName(PhoneCarrier carrier);

@@ -63,17 +63,17 @@ void appendHex(QString& out, quint32 value, int digits)
 
 } // namespace
 
-QString ScrambleText(const QString& plain, const QString& key)
+QString scrambleText(const QString& plain, const QString& key)
 {
-    return ScrambleText(plain, key, [](quint32 bound) { return QRandomGenerator::global()->bounded(bound); });
+    return scrambleText(plain, key, [](quint32 bound) { return QRandomGenerator::global()->bounded(bound); });
 }
 
-QString ScrambleText(const QString& plain, const QString& key, const ScrambleRandom& random)
+QString scrambleText(const QString& plain, const QString& key, const ScrambleRandom& random)
 {
-    return ScrambleBytes(TextCodec::toGbk(plain), TextCodec::toGbk(key), random);
+    return scrambleBytes(TextCodec::toGbk(plain), TextCodec::toGbk(key), random);
 }
 
-QString ScrambleBytes(const QByteArray& plain, const QByteArray& key, const ScrambleRandom& random)
+QString scrambleBytes(const QByteArray& plain, const QByteArray& key, const ScrambleRandom& random)
 {
     KeyCursor cursor(key);
     const quint32 seed = random(256) & 0xFF;
@@ -88,12 +88,12 @@ QString ScrambleBytes(const QByteArray& plain, const QByteArray& key, const Scra
         appendHex(out, random(16) & 0xF, 1);
         prev = v;
     }
-    return out.size() >= 3 ? ReverseText(out) : out;
+    return out.size() >= 3 ? reverseText(out) : out;
 }
 
-QByteArray UnscrambleBytes(const QString& scrambled, const QByteArray& key)
+QByteArray unscrambleBytes(const QString& scrambled, const QByteArray& key)
 {
-    const QString text = scrambled.size() > 2 ? ReverseText(scrambled) : scrambled;
+    const QString text = scrambled.size() > 2 ? reverseText(scrambled) : scrambled;
     const int seed = readHexByte(text, 0);
     if (seed < 0)
         throw ScrambleConversionError("scrambled value has no hexadecimal seed");
@@ -111,13 +111,13 @@ QByteArray UnscrambleBytes(const QString& scrambled, const QByteArray& key)
     return plain;
 }
 
-QString UnscrambleText(const QString& scrambled, const QString& key)
+QString unscrambleText(const QString& scrambled, const QString& key)
 {
-    const QByteArray bytes = UnscrambleBytes(scrambled, TextCodec::toGbk(key));
+    const QByteArray bytes = unscrambleBytes(scrambled, TextCodec::toGbk(key));
     return TextCodec::fromGbk(bytes).value_or(QString());
 }
 
-QString ReverseText(const QString& text)
+QString reverseText(const QString& text)
 {
     QString out;
     out.reserve(text.size());

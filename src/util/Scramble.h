@@ -20,14 +20,14 @@ public:
 // Returns a value in 0..bound-1. Lets tests script the seed and the filler digits.
 using ScrambleRandom = std::function<quint32(quint32 bound)>;
 
-QString ScrambleText(const QString& plain, const QString& key);
-QString ScrambleText(const QString& plain, const QString& key, const ScrambleRandom& random);
-QString ScrambleBytes(const QByteArray& plain, const QByteArray& key, const ScrambleRandom& random);
+QString scrambleText(const QString& plain, const QString& key);
+QString scrambleText(const QString& plain, const QString& key, const ScrambleRandom& random);
+QString scrambleBytes(const QByteArray& plain, const QByteArray& key, const ScrambleRandom& random);
 
 // Empty text when a group is not hexadecimal or the bytes are not GBK text.
 // Throws ScrambleConversionError when the seed cannot be read.
-QString UnscrambleText(const QString& scrambled, const QString& key);
-QByteArray UnscrambleBytes(const QString& scrambled, const QByteArray& key);
+QString unscrambleText(const QString& scrambled, const QString& key);
+QByteArray unscrambleBytes(const QString& scrambled, const QByteArray& key);
 
 // Reverses by characters; a surrogate pair stays one character.
-QString ReverseText(const QString& text);
+QString reverseText(const QString& text);

@@ -1,13 +1,13 @@
 #include "AuthFixture.h"
 #include "ScriptedDialogService.h"
-#include "app/AppConfig.h"
-#include "app/LoginSession.h"
-#include "app/Tdm1.h"
-#include "app/ui/TMainForm.h"
+#include "app/AppDataModule.h"
+#include "app/ui/MainWindow.h"
 #include "auth/PasswordHash.h"
 #include "auth/ui/AuthCommands.h"
-#include "auth/ui/TFrmPWDModify.h"
-#include "auth/ui/TfrmUserManager.h"
+#include "auth/ui/ChangePasswordDialog.h"
+#include "auth/ui/UserManagerDialog.h"
+#include "core/AppConfig.h"
+#include "core/LoginSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,17 +106,17 @@ void TestAuthCommands::mainWindowCommands()
     // logged in with the empty password.
     TestHome home;
     AppConfig config;
-    Tdm1 dm(config);
-    QVERIFY(dm.DataModuleCreate());
+    AppDataModule dm(config);
+    QVERIFY(dm.open());
     LoginSession::current() = LoginSession{QStringLiteral("admin"), 0};
     AppConfig::current().setPwflag(1);
-    TMainForm form(dm, [](QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool) { return true; });
+    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool) { return true; });
     installAuthCommands(form);
 
     // "修改登陆密码(&P)": the administrator chooses a first password.
     bool passwordWindowSeen = false;
     onModalWindow([&](QWidget* modal) {
-        auto* window = qobject_cast<TFrmPWDModify*>(modal);
+        auto* window = qobject_cast<ChangePasswordDialog*>(modal);
         passwordWindowSeen = window != nullptr;
         if (!window) {
             modal->close();
@@ -138,7 +138,7 @@ void TestAuthCommands::mainWindowCommands()
     // "用户管理(&U)": the accounts of the database.
     int accountsShown = -1;
     onModalWindow([&](QWidget* modal) {
-        if (auto* window = qobject_cast<TfrmUserManager*>(modal))
+        if (auto* window = qobject_cast<UserManagerDialog*>(modal))
             accountsShown = window->model()->rowCount();
         modal->close();
     });

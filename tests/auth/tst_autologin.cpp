@@ -1,8 +1,8 @@
 #include "AuthFixture.h"
-#include "app/LoginSession.h"
 #include "auth/AutoLogin.h"
 #include "auth/LoginController.h"
 #include "auth/PasswordChange.h"
+#include "core/LoginSession.h"
 #include "util/Scramble.h"
 #include "util/ScrambleKeys.h"
 
@@ -107,13 +107,13 @@ void TestAutoLogin::tryLogin()
     case Remembered::Absent:
         break;
     case Remembered::BobsHash:
-        conf.writeString(other, QStringLiteral("pw"), ScrambleText(m_fixture->passwd(5), key));
+        conf.writeString(other, QStringLiteral("pw"), scrambleText(m_fixture->passwd(5), key));
         break;
     case Remembered::AdminsHash:
-        conf.writeString(other, QStringLiteral("pw"), ScrambleText(m_fixture->passwd(0), key));
+        conf.writeString(other, QStringLiteral("pw"), scrambleText(m_fixture->passwd(0), key));
         break;
     case Remembered::BobsPassword:
-        conf.writeString(other, QStringLiteral("pw"), ScrambleText(QStringLiteral("secret"), key));
+        conf.writeString(other, QStringLiteral("pw"), scrambleText(QStringLiteral("secret"), key));
         break;
     case Remembered::NotHex:
         conf.writeString(other, QStringLiteral("pw"), QStringLiteral("5A3CXZ"));
@@ -141,7 +141,7 @@ void TestAutoLogin::resetWritesTheDefaults()
     conf.writeString(other, QStringLiteral("AutoLogin"), QStringLiteral("1"));
     conf.writeString(other, QStringLiteral("LoginUser"), QStringLiteral("bob"));
     conf.writeString(other, QStringLiteral("pw"),
-                     ScrambleText(QStringLiteral("wrong"), ScrambleKeys::login()));
+                     scrambleText(QStringLiteral("wrong"), ScrambleKeys::login()));
 
     QCOMPARE(AutoLogin::tryLogin(m_fixture->db(), conf), AutoLogin::Result::Reset);
 
@@ -150,7 +150,7 @@ void TestAutoLogin::resetWritesTheDefaults()
     QCOMPARE(reread.readString(other, QStringLiteral("LoginUser")), QStringLiteral("admin"));
     const QString pw = reread.readString(other, QStringLiteral("pw"));
     QVERIFY2(QRegularExpression(QStringLiteral("^[0-9A-F]{2}$")).match(pw).hasMatch(), qPrintable(pw));
-    QCOMPARE(UnscrambleText(pw, ScrambleKeys::login()), QString());
+    QCOMPARE(unscrambleText(pw, ScrambleKeys::login()), QString());
 }
 
 void TestAutoLogin::rememberKeepsTheHashNotThePassword()
@@ -164,7 +164,7 @@ void TestAutoLogin::rememberKeepsTheHashNotThePassword()
     QCOMPARE(reread.readString(other, QStringLiteral("AutoLogin")), QStringLiteral("1"));
     QCOMPARE(reread.readString(other, QStringLiteral("LoginUser")), QStringLiteral("bob"));
     const QString pw = reread.readString(other, QStringLiteral("pw"));
-    QCOMPARE(UnscrambleText(pw, ScrambleKeys::login()), m_fixture->passwd(5));
+    QCOMPARE(unscrambleText(pw, ScrambleKeys::login()), m_fixture->passwd(5));
 
     // And the next start logs bob in with it.
     LoginSession::current() = LoginSession{};
@@ -194,7 +194,7 @@ void TestAutoLogin::unreadableDatabaseKeepsTheRememberedLogin()
     IniFile& conf = m_fixture->conf();
     conf.writeString(other, QStringLiteral("AutoLogin"), QStringLiteral("1"));
     conf.writeString(other, QStringLiteral("LoginUser"), QStringLiteral("bob"));
-    conf.writeString(other, QStringLiteral("pw"), ScrambleText(m_fixture->passwd(5), ScrambleKeys::login()));
+    conf.writeString(other, QStringLiteral("pw"), scrambleText(m_fixture->passwd(5), ScrambleKeys::login()));
     m_fixture->exec(QStringLiteral("drop table users"));
 
     QCOMPARE(AutoLogin::tryLogin(m_fixture->db(), conf), AutoLogin::Result::Unavailable);

@@ -1,6 +1,6 @@
 #include "AuthFixture.h"
-#include "app/LoginSession.h"
 #include "auth/LoginController.h"
+#include "core/LoginSession.h"
 
 #include <QFile>
 #include <QTest>

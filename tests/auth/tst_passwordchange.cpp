@@ -1,7 +1,7 @@
 #include "AuthFixture.h"
-#include "app/AppConfig.h"
 #include "auth/PasswordChange.h"
 #include "auth/PasswordHash.h"
+#include "core/AppConfig.h"
 
 #include <QTest>
 #include <memory>

@@ -1,14 +1,14 @@
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
-#include "app/AppConfig.h"
-#include "app/LoginSession.h"
-#include "app/Tdm1.h"
-#include "app/ui/TMainForm.h"
+#include "app/AppDataModule.h"
+#include "app/ui/MainWindow.h"
+#include "core/AppConfig.h"
+#include "core/LoginSession.h"
 #include "db/SysParams.h"
 #include "engine/SmsEngine.h"
 #include "engine/ui/EngineCommands.h"
-#include "engine/ui/TFrmGateway.h"
-#include "engine/ui/TfrmSendType.h"
+#include "engine/ui/SendingMethodDialog.h"
+#include "engine/ui/SmsMonitorWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,17 +51,17 @@ void TestEngineCommands::monitorAndSendingMethod()
     ScriptedDialogService dialogs;
     ScriptedDialogService::Scope scope(dialogs);
     AppConfig config;
-    Tdm1 dm(config);
-    QVERIFY(dm.DataModuleCreate());
-    TMainForm form(dm, [](QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool) {
+    AppDataModule dm(config);
+    QVERIFY(dm.open());
+    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool) {
         LoginSession::current() = LoginSession{QStringLiteral("admin"), 0};
         return true;
     });
     form.setSplashMilliseconds(0);
-    QVERIFY(form.FormCreate());
+    QVERIFY(form.startUp());
     installEngineCommands(form);
 
-    TFrmGateway* monitor = smsMonitor();
+    SmsMonitorWindow* monitor = smsMonitor();
     QVERIFY(monitor);
     QVERIFY(monitor->engine().isRunning());
     QCOMPARE(monitor->engine().method(), 1);
@@ -79,7 +79,7 @@ void TestEngineCommands::monitorAndSendingMethod()
     // Choosing the phone stores it, enables its menu and opens the phone settings.
     QString opened;
     answerModals({[](QWidget* w) {
-                      auto* dialog = qobject_cast<TfrmSendType*>(w);
+                      auto* dialog = qobject_cast<SendingMethodDialog*>(w);
                       QVERIFY(dialog);
                       QCOMPARE(dialog->chosenMethod(), 1);
                       dialog->choose(0);

@@ -1,8 +1,8 @@
 #include "CliRun.h"
+#include "DummyPhoneFolder.h"
 #include "EngineTestDatabase.h"
 #include "SimulatorThread.h"
-#include "engine/phone/SmsServerSettings.h"
-#include "phone/DummyPhoneFolder.h"
+#include "phone/SmsServerSettings.h"
 
 #include <QProcess>
 #include <QSqlQuery>

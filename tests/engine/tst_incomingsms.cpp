@@ -1,3 +1,4 @@
+#include "DummyPhoneFolder.h"
 #include "EngineTestDatabase.h"
 #include "RecordingSink.h"
 #include "SimulatorThread.h"
@@ -6,10 +7,9 @@
 #include "engine/IncomingSms.h"
 #include "engine/SmsRecordStore.h"
 #include "engine/SoapSmsGateway.h"
-#include "engine/phone/TGSMModem.h"
 #include "net/HttpTransport.h"
 #include "net/SmsService.h"
-#include "phone/DummyPhoneFolder.h"
+#include "phone/PhoneSlot.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -35,7 +35,7 @@ private:
     struct Phone
     {
         Phone()
-            : modem(1, TGSMModem::gammuFactory())
+            : modem(1, PhoneSlot::gammuFactory())
         {}
         void connect()
         {
@@ -43,7 +43,7 @@ private:
             modem.waitForWorker();
         }
         DummyPhoneFolder folder;
-        TGSMModem modem;
+        PhoneSlot modem;
     };
 
     int drain(Phone& phone)

@@ -1,12 +1,12 @@
+#include "DummyPhoneFolder.h"
 #include "EngineTestDatabase.h"
+#include "FaultInjectingPhoneLibrary.h"
 #include "RecordingSink.h"
 #include "engine/DevicePhoneSlotIo.h"
 #include "engine/EngineState.h"
 #include "engine/PhoneSendPass.h"
 #include "engine/SmsRecordStore.h"
-#include "engine/phone/TGSMModem.h"
-#include "phone/DummyPhoneFolder.h"
-#include "phone/FaultInjectingPhoneLibrary.h"
+#include "phone/PhoneSlot.h"
 #include "util/Clock.h"
 
 #include <QSqlQuery>
@@ -41,7 +41,7 @@ struct DummySlot
 
     DummyPhoneFolder folder;
     std::shared_ptr<FaultInjectingPhoneLibrary::Plan> plan;
-    TGSMModem modem;
+    PhoneSlot modem;
 };
 
 // The phone as the pass drives it: keeps every part it was handed, and goes away

@@ -1,14 +1,14 @@
+#include "DummyPhoneFolder.h"
 #include "EngineTestDatabase.h"
 #include "SimulatorThread.h"
 #include "db/SysParams.h"
+#include "engine/SendThread.h"
 #include "engine/SmsEngine.h"
-#include "engine/TSendSMSThread.h"
-#include "engine/phone/EngineEventLog.h"
-#include "engine/phone/PhoneConnections.h"
-#include "engine/phone/SmsServerSettings.h"
-#include "engine/phone/TGammuGSMDevice.h"
 #include "net/GatewayProxies.h"
-#include "phone/DummyPhoneFolder.h"
+#include "phone/EngineEventLog.h"
+#include "phone/PhoneConnections.h"
+#include "phone/PhoneSlot.h"
+#include "phone/SmsServerSettings.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

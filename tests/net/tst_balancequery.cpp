@@ -1,6 +1,6 @@
 #include "SimulatorThread.h"
 #include "TestHome.h"
-#include "app/AppConfig.h"
+#include "core/AppConfig.h"
 #include "net/BalanceQuery.h"
 #include "net/GatewaySettings.h"
 #include "net/PasswordDigest.h"

@@ -1,14 +1,14 @@
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
-#include "app/AppConfig.h"
-#include "app/LoginSession.h"
-#include "app/Tdm1.h"
-#include "app/ui/TMainForm.h"
+#include "app/AppDataModule.h"
+#include "app/ui/MainWindow.h"
+#include "core/AppConfig.h"
+#include "core/LoginSession.h"
 #include "net/GatewaySettings.h"
+#include "net/ui/GatewayBalanceDialog.h"
+#include "net/ui/GatewayPasswordDialog.h"
+#include "net/ui/GatewaySettingsDialog.h"
 #include "net/ui/NetCommands.h"
-#include "net/ui/TFrmNetPWDModify.h"
-#include "net/ui/TfrmBalance.h"
-#include "net/ui/TfrmNetCfg2.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,9 +53,9 @@ void TestNetCommands::entries()
     ScriptedDialogService dialogs;
     ScriptedDialogService::Scope scope(dialogs);
     AppConfig config;
-    Tdm1 dm(config);
-    QVERIFY(dm.DataModuleCreate());
-    TMainForm form(dm, [](QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool) {
+    AppDataModule dm(config);
+    QVERIFY(dm.open());
+    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool) {
         LoginSession::current() = LoginSession{u"admin"_s, 0};
         return true;
     });
@@ -71,11 +71,11 @@ void TestNetCommands::entries()
         if (!modal)
             return;
         shown = modal->objectName();
-        if (auto* w = qobject_cast<TfrmNetCfg2*>(modal))
+        if (auto* w = qobject_cast<GatewaySettingsDialog*>(modal))
             shownGateway = w->gateway();
-        else if (auto* w = qobject_cast<TfrmBalance*>(modal))
+        else if (auto* w = qobject_cast<GatewayBalanceDialog*>(modal))
             shownGateway = w->gateway();
-        else if (auto* w = qobject_cast<TFrmNetPWDModify*>(modal))
+        else if (auto* w = qobject_cast<GatewayPasswordDialog*>(modal))
             shownGateway = w->gateway();
         modal->close();
     });

@@ -5,9 +5,9 @@
 #include "net/GatewayProxies.h"
 #include "net/GatewaySettings.h"
 #include "net/PasswordDigest.h"
-#include "net/ui/TFrmNetPWDModify.h"
-#include "net/ui/TfrmBalance.h"
-#include "net/ui/TfrmNetCfg2.h"
+#include "net/ui/GatewayBalanceDialog.h"
+#include "net/ui/GatewayPasswordDialog.h"
+#include "net/ui/GatewaySettingsDialog.h"
 #include "util/ui/PropertyGrid.h"
 
 #include <QLabel>
@@ -68,7 +68,7 @@ private Q_SLOTS:
 void TestNetWindows::settingsWindowShowsAndSaves()
 {
     GatewaySettings::update([](GatewaySettings& s) { s.smsSuffix = u"[ABC]"_s; });
-    TfrmNetCfg2 window(2, m_db);
+    GatewaySettingsDialog window(2, m_db);
     window.show();
     PropertyGrid* grid = window.grid();
     QCOMPARE(window.windowTitle(), u"短信网关设置"_s);
@@ -91,7 +91,7 @@ void TestNetWindows::settingsWindowShowsAndSaves()
 
 void TestNetWindows::settingsWindowKeepsOpenOnFailedCheck()
 {
-    TfrmNetCfg2 window(1, m_db);
+    GatewaySettingsDialog window(1, m_db);
     window.show();
     setRow(window.grid(), u"edGatewayIp"_s, QString());
     QTest::mouseClick(window.okButton(), Qt::LeftButton);
@@ -102,7 +102,7 @@ void TestNetWindows::settingsWindowKeepsOpenOnFailedCheck()
 
 void TestNetWindows::settingsWindowCancelChangesNothing()
 {
-    TfrmNetCfg2 window(1, m_db);
+    GatewaySettingsDialog window(1, m_db);
     window.show();
     setRow(window.grid(), u"edUserName"_s, u"other"_s);
     QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
@@ -125,9 +125,9 @@ void TestNetWindows::balanceWindowShowsBalanceWithoutBlocking()
     QFETCH(int, gateway);
     QFETCH(QString, shown);
     m_sim.simulator().setDelay(QString(), 300);
-    TfrmBalance window(gateway);
+    GatewayBalanceDialog window(gateway);
     window.show();
-    QSignalSpy finished(&window, &TfrmBalance::queryFinished);
+    QSignalSpy finished(&window, &GatewayBalanceDialog::queryFinished);
     QTest::mouseClick(window.queryButton(), Qt::LeftButton);
     // The click returns at once; the window shows that it waits.
     QVERIFY(window.busy());
@@ -142,9 +142,9 @@ void TestNetWindows::balanceWindowShowsBalanceWithoutBlocking()
 void TestNetWindows::balanceWindowReportsErrors()
 {
     m_sim.simulator().injectFault(u"GetBalance"_s, GatewaySimulator::Fault::SoapFault, 1, u"帐户维护中"_s);
-    TfrmBalance window(1);
+    GatewayBalanceDialog window(1);
     window.show();
-    QSignalSpy finished(&window, &TfrmBalance::queryFinished);
+    QSignalSpy finished(&window, &GatewayBalanceDialog::queryFinished);
     QTest::mouseClick(window.queryButton(), Qt::LeftButton);
     QVERIFY(finished.wait(10000));
     QVERIFY(m_dialogs.lastText().contains(u"帐户维护中"_s));
@@ -154,7 +154,7 @@ void TestNetWindows::balanceWindowReportsErrors()
 
 void TestNetWindows::passwordWindowChecks()
 {
-    TFrmNetPWDModify window(1, m_db);
+    GatewayPasswordDialog window(1, m_db);
     window.show();
     QCOMPARE(window.edtNewPwd()->maxLength(), 30);
     QCOMPARE(window.edtOldPwd()->echoMode(), QLineEdit::Password);
@@ -182,9 +182,9 @@ void TestNetWindows::passwordWindowChecks()
 
 void TestNetWindows::passwordWindowChangesAndStaysOpen()
 {
-    TFrmNetPWDModify window(2, m_db);
+    GatewayPasswordDialog window(2, m_db);
     window.show();
-    QSignalSpy finished(&window, &TFrmNetPWDModify::changeFinished);
+    QSignalSpy finished(&window, &GatewayPasswordDialog::changeFinished);
     window.edtOldPwd()->setText(u"old"_s);
     window.edtNewPwd()->setText(u"newpass "_s);
     window.edtNewAffirmPwd()->setText(u"newpass"_s);
@@ -205,7 +205,7 @@ void TestNetWindows::passwordWindowChangesAndStaysOpen()
 void TestNetWindows::passwordWindowWithoutInterface()
 {
     GatewayProxies::setSmsService(nullptr);
-    TFrmNetPWDModify window(1, m_db);
+    GatewayPasswordDialog window(1, m_db);
     window.show();
     window.edtOldPwd()->setText(u"old"_s);
     window.edtNewPwd()->setText(u"new"_s);

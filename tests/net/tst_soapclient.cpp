@@ -1,6 +1,6 @@
 #include "SimulatorThread.h"
 #include "TestHome.h"
-#include "app/AppConfig.h"
+#include "core/AppConfig.h"
 #include "net/PasswordDigest.h"
 #include "net/SmsService.h"
 #include "net/SoapError.h"

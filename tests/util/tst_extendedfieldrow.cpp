@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(int, editor);
         QFETCH(QVariant, initial);
         QFETCH(bool, immediate);
-        const ExtendedFieldRow row = ExtendedFieldRowFor(type, value, QDate(2026, 5, 20));
+        const ExtendedFieldRow row = extendedFieldRowFor(type, value, QDate(2026, 5, 20));
         QCOMPARE(int(row.editor), editor);
         QCOMPARE(row.initialValue, initial);
         QCOMPARE(row.postsImmediately, immediate);
@@ -89,8 +89,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         QFETCH(QVariant, value);
-        const QString stored = ExtendedFieldValueText(value);
-        QCOMPARE(ExtendedFieldRowFor(type, stored, QDate(2000, 1, 1)).initialValue, value);
+        const QString stored = extendedFieldValueText(value);
+        QCOMPARE(extendedFieldRowFor(type, stored, QDate(2000, 1, 1)).initialValue, value);
     }
 };
 

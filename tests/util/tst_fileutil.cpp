@@ -50,7 +50,7 @@ private Q_SLOTS:
         if (!existingDestination.isNull())
             destination = write(QStringLiteral("dst.bin"), existingDestination);
         QString error;
-        QVERIFY2(CopyFileContents(source, destination, &error), qPrintable(error));
+        QVERIFY2(copyFileContents(source, destination, &error), qPrintable(error));
         QCOMPARE(read(destination), content);
         QCOMPARE(read(source), content);
     }
@@ -60,7 +60,7 @@ private Q_SLOTS:
         const QString destination = write(QStringLiteral("keep.txt"), "stored attachment");
         QString error;
         const QString missing = m_dir.filePath(QStringLiteral("missing.txt"));
-        QVERIFY(!CopyFileContents(missing, destination, &error));
+        QVERIFY(!copyFileContents(missing, destination, &error));
         QVERIFY2(error.contains(missing), qPrintable(error));
         QCOMPARE(read(destination), QByteArray("stored attachment"));
     }
@@ -70,14 +70,14 @@ private Q_SLOTS:
         const QString source = write(QStringLiteral("s.txt"), "x");
         const QString destination = m_dir.filePath(QStringLiteral("no/such/folder/d.txt"));
         QString error;
-        QVERIFY(!CopyFileContents(source, destination, &error));
+        QVERIFY(!copyFileContents(source, destination, &error));
         QVERIFY2(error.contains(destination), qPrintable(error));
     }
 
     void copyOntoItselfKeepsContent()
     {
         const QString path = write(QStringLiteral("self.txt"), "unchanged");
-        QVERIFY(CopyFileContents(path, path));
+        QVERIFY(copyFileContents(path, path));
         QCOMPARE(read(path), QByteArray("unchanged"));
     }
 };

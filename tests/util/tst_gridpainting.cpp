@@ -29,9 +29,9 @@ class TestGridPainting : public QObject
 private Q_SLOTS:
     void bgrColours()
     {
-        QCOMPARE(ColorFromBgr(0xFFDDC4), QColor(0xC4, 0xDD, 0xFF));
-        QCOMPARE(ColorFromBgr(0xF0CAA6), QColor(0xA6, 0xCA, 0xF0));
-        QVERIFY(!ColorFromBgr(NoBgrColor).isValid());
+        QCOMPARE(colorFromBgr(0xFFDDC4), QColor(0xC4, 0xDD, 0xFF));
+        QCOMPARE(colorFromBgr(0xF0CAA6), QColor(0xA6, 0xCA, 0xF0));
+        QVERIFY(!colorFromBgr(NoBgrColor).isValid());
     }
 
     // Each pixel line along the gradient shows the colour of the last band drawn over
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QImage image = canvas(rect.right() + 3, rect.bottom() + 3);
         {
             QPainter painter(&image);
-            PaintGradient(painter, from, to, horizontal, rect, steps);
+            paintGradient(painter, from, to, horizontal, rect, steps);
         }
         const int n = qMax(steps, 1);
         // Channel values as the bands compute them: from + i * (to - from) / steps,
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QImage image = canvas(2, 8);
         {
             QPainter painter(&image);
-            PaintGradient(painter, QColor(0, 0, 0), QColor(0, 0, 10), false, QRect(0, 0, 2, 8), 4);
+            paintGradient(painter, QColor(0, 0, 0), QColor(0, 0, 10), false, QRect(0, 0, 2, 8), 4);
         }
         // Band 1: 10 / 4 = 2.5 -> 2; band 3: 7.5 -> 8.
         QCOMPARE(qBlue(image.pixel(0, 2)), 2);
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QImage image = canvas(6, 6);
         {
             QPainter painter(&image);
-            PaintGradient(painter, 0x0000FF, NoBgrColor, false, QRect(1, 1, 4, 4), 64);
+            paintGradient(painter, 0x0000FF, NoBgrColor, false, QRect(1, 1, 4, 4), 64);
         }
         for (int y = 1; y <= 4; ++y)
             QCOMPARE(image.pixel(2, y), qRgb(255, 0, 0));
@@ -116,7 +116,7 @@ private Q_SLOTS:
         const QRect cell(0, 1, 39, 64);
         {
             QPainter painter(&image);
-            PaintGridHeader(painter, cell, QString());
+            paintGridHeader(painter, cell, QString());
         }
         const QRgb line = qRgb(0xA6, 0xCA, 0xF0);
         QCOMPARE(image.pixel(10, 0), line); // one pixel above the cell
@@ -134,7 +134,7 @@ private Q_SLOTS:
         {
             QPainter painter(&image);
             painter.setPen(Qt::black);
-            PaintGridHeader(painter, cell, QStringLiteral("WWW"));
+            paintGridHeader(painter, cell, QStringLiteral("WWW"));
         }
         int firstDarkX = -1;
         int firstDarkY = -1;

@@ -34,7 +34,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, number);
         QFETCH(int, carrier);
-        QCOMPARE(int(ClassifyPhoneNumber(number)), carrier);
+        QCOMPARE(int(classifyPhoneNumber(number)), carrier);
     }
 
     void normalizeForModem_data()
@@ -62,7 +62,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, number);
         QFETCH(QString, normalized);
-        QCOMPARE(NormalizeForModem(number), normalized);
+        QCOMPARE(::normalizeForModem(number), normalized);
     }
 
     void normalizeForGateway_data()
@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, number);
         QFETCH(QString, normalized);
-        QCOMPARE(NormalizeForGateway(number), normalized);
+        QCOMPARE(::normalizeForGateway(number), normalized);
     }
 
     void digitsOnly_data()
@@ -105,7 +105,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, digits);
-        QCOMPARE(DigitsOnly(text), digits);
+        QCOMPARE(::digitsOnly(text), digits);
     }
 };
 

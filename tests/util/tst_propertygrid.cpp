@@ -113,7 +113,7 @@ private Q_SLOTS:
         PropertyGrid* grid = window.grid;
         grid->addRow(QStringLiteral("before"), QStringLiteral("前"), PropertyEditorKind::Text);
         const int row = grid->addRow(QStringLiteral("field"), QString(), PropertyEditorKind::Text);
-        SetupExtendedFieldRow(*grid, row, QStringLiteral("生日"), type, 40, stored, QDate(2026, 1, 15));
+        setupExtendedFieldRow(*grid, row, QStringLiteral("生日"), type, 40, stored, QDate(2026, 1, 15));
         QCOMPARE(grid->caption(row), QStringLiteral("生日"));
         QCOMPARE(grid->rowHeight(row), 40);
         QCOMPARE(grid->editor(row)->metaObject()->className(), editorClass.toLatin1());

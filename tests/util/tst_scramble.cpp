@@ -51,9 +51,9 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QList<quint32>, random);
         QFETCH(QString, scrambled);
-        QCOMPARE(ScrambleText(plain, key, scripted(random)), scrambled);
-        QCOMPARE(UnscrambleText(scrambled, key), plain);
-        QCOMPARE(UnscrambleText(scrambled.toLower(), key), plain);
+        QCOMPARE(scrambleText(plain, key, scripted(random)), scrambled);
+        QCOMPARE(unscrambleText(scrambled, key), plain);
+        QCOMPARE(unscrambleText(scrambled.toLower(), key), plain);
     }
 
     void roundTrip_data()
@@ -73,9 +73,9 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QSet<QString> results;
         for (int i = 0; i < 8; ++i) {
-            const QString scrambled = ScrambleText(plain, key);
+            const QString scrambled = scrambleText(plain, key);
             QVERIFY(scrambled.size() >= 5);
-            QCOMPARE(UnscrambleText(scrambled, key), plain);
+            QCOMPARE(unscrambleText(scrambled, key), plain);
             results.insert(scrambled);
         }
         // Random seed and filler digits: repeated scrambling does not give one fixed form.
@@ -92,8 +92,8 @@ private Q_SLOTS:
 
     void wrongKeyDoesNotGiveThePlainText()
     {
-        const QString scrambled = ScrambleText(QStringLiteral("secret"), ScrambleKeys::product());
-        QVERIFY(UnscrambleText(scrambled, ScrambleKeys::login()) != QStringLiteral("secret"));
+        const QString scrambled = scrambleText(QStringLiteral("secret"), ScrambleKeys::product());
+        QVERIFY(unscrambleText(scrambled, ScrambleKeys::login()) != QStringLiteral("secret"));
     }
 
     void unreadableGroupsGiveEmptyText_data()
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void unreadableGroupsGiveEmptyText()
     {
         QFETCH(QString, scrambled);
-        QCOMPARE(UnscrambleText(scrambled, QStringLiteral("abcdef")), QString());
+        QCOMPARE(unscrambleText(scrambled, QStringLiteral("abcdef")), QString());
     }
 
     void unreadableSeedIsAConversionError_data()
@@ -125,7 +125,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, scrambled);
         QVERIFY_THROWS_EXCEPTION(ScrambleConversionError,
-                                 UnscrambleText(scrambled, QStringLiteral("abcdef")));
+                                 unscrambleText(scrambled, QStringLiteral("abcdef")));
     }
 
     void reverseText_data()
@@ -141,7 +141,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, reversed);
-        QCOMPARE(ReverseText(text), reversed);
+        QCOMPARE(::reverseText(text), reversed);
     }
 };
 

@@ -81,7 +81,7 @@ private Q_SLOTS:
         const CliRun scrambled = run({QStringLiteral("scramble"), keyOption, keyName, dashes, plain});
         QCOMPARE(scrambled.exitCode, 0);
         const QString value = scrambled.out.trimmed();
-        QCOMPARE(UnscrambleText(value, key), plain);
+        QCOMPARE(unscrambleText(value, key), plain);
         const CliRun back = run({QStringLiteral("unscramble"), keyOption, keyName, dashes, value});
         QCOMPARE(back.exitCode, 0);
         QCOMPARE(back.out, plain + QLatin1Char('\n'));

@@ -1,18 +1,18 @@
 #include "AuthCommands.h"
 
-#include "app/LoginSession.h"
-#include "app/Tdm1.h"
-#include "app/ui/TMainForm.h"
+#include "app/AppDataModule.h"
+#include "app/ui/MainWindow.h"
 #include "auth/AutoLogin.h"
-#include "auth/ui/TFrmPWDModify.h"
-#include "auth/ui/TfrmUserManager.h"
+#include "auth/ui/ChangePasswordDialog.h"
+#include "auth/ui/UserManagerDialog.h"
+#include "core/LoginSession.h"
 #include "util/ui/DialogService.h"
 
 #include <QAction>
 
-void installAuthCommands(TMainForm& mainForm)
+void installAuthCommands(MainWindow& mainForm)
 {
-    TMainForm* form = &mainForm;
+    MainWindow* form = &mainForm;
     if (QAction* action = mainForm.menuAction(QStringLiteral("修改登陆密码(&P)")))
         QObject::connect(action, &QAction::triggered, form, [form] {
             changeOwnPassword(form, form->dataModule().connData(), form->dataModule().conf());
@@ -27,25 +27,25 @@ void installAuthCommands(TMainForm& mainForm)
 
 void changeOwnPassword(QWidget* parent, const QSqlDatabase& db, IniFile& conf)
 {
-    TFrmPWDModify window(db, conf, LoginSession::current().userId, parent);
+    ChangePasswordDialog window(db, conf, LoginSession::current().userId, parent);
     window.exec();
 }
 
 void manageUsers(QWidget* parent, const QSqlDatabase& db)
 {
-    TfrmUserManager window(db, parent);
+    UserManagerDialog window(db, parent);
     window.exec();
 }
 
 bool cancelAutoLogin(QWidget* parent, IniFile& conf)
 {
     const QString caption = QStringLiteral("系统提示：");
-    if (!SkinMessage1().question(parent, caption, QStringLiteral("确定要取消自动登录吗？")))
+    if (!dialogService().question(parent, caption, QStringLiteral("确定要取消自动登录吗？")))
         return false;
     if (!AutoLogin::cancel(conf)) {
-        SkinMessage1().error(parent, caption, QStringLiteral("无法写入配置文件：") + conf.path());
+        dialogService().error(parent, caption, QStringLiteral("无法写入配置文件：") + conf.path());
         return false;
     }
-    SkinMessage1().information(parent, caption, QStringLiteral("已取消自动登录!"));
+    dialogService().information(parent, caption, QStringLiteral("已取消自动登录!"));
     return true;
 }

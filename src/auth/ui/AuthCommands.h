@@ -4,11 +4,11 @@
 
 class IniFile;
 class QWidget;
-class TMainForm;
+class MainWindow;
 
 // Connects the main window's account commands "修改登陆密码(&P)", "用户管理(&U)" and
 // "取消自动登录(&C)" to the commands below. Call it once, after the menus exist.
-void installAuthCommands(TMainForm& mainForm);
+void installAuthCommands(MainWindow& mainForm);
 
 // "修改登陆密码(&P)": the password change of the logged-in user, modal.
 void changeOwnPassword(QWidget* parent, const QSqlDatabase& db, IniFile& conf);

@@ -1,14 +1,14 @@
 #include "EngineCommands.h"
 
-#include "TFrmGateway.h"
-#include "TfrmSendType.h"
-#include "app/ProgramHome.h"
-#include "app/Tdm1.h"
-#include "app/ui/TMainForm.h"
+#include "SendingMethodDialog.h"
+#include "SmsMonitorWindow.h"
+#include "app/AppDataModule.h"
+#include "app/ui/MainWindow.h"
+#include "core/ProgramHome.h"
 #include "engine/SmsEngine.h"
-#include "engine/phone/PhoneConnections.h"
-#include "engine/phone/ui/PhoneCommands.h"
 #include "net/ui/NetCommands.h"
+#include "phone/PhoneConnections.h"
+#include "phone/ui/PhoneCommands.h"
 #include "util/ui/DialogService.h"
 
 #include <QAction>
@@ -18,31 +18,31 @@
 
 namespace {
 
-QPointer<TFrmGateway>& monitorPointer()
+QPointer<SmsMonitorWindow>& monitorPointer()
 {
-    static QPointer<TFrmGateway> monitor;
+    static QPointer<SmsMonitorWindow> monitor;
     return monitor;
 }
 
-TFrmGateway* showMonitor(TMainForm& mainForm)
+SmsMonitorWindow* showMonitor(MainWindow& mainForm)
 {
-    return qobject_cast<TFrmGateway*>(
+    return qobject_cast<SmsMonitorWindow*>(
             mainForm.showChildWindow(QStringLiteral("FrmGateway"), [](QWidget* parent) {
-                return new TFrmGateway(ProgramHome::path(), PhoneConnections::instance(), parent);
+                return new SmsMonitorWindow(ProgramHome::path(), PhoneConnections::instance(), parent);
             }));
 }
 
 } // namespace
 
-TFrmGateway* smsMonitor()
+SmsMonitorWindow* smsMonitor()
 {
     return monitorPointer();
 }
 
-void changeSendingMethod(TMainForm& mainForm, TFrmGateway& monitor)
+void changeSendingMethod(MainWindow& mainForm, SmsMonitorWindow& monitor)
 {
     SmsEngine& engine = monitor.engine();
-    TfrmSendType dialog(engine.method(), &mainForm);
+    SendingMethodDialog dialog(engine.method(), &mainForm);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;
@@ -52,7 +52,7 @@ void changeSendingMethod(TMainForm& mainForm, TFrmGateway& monitor)
         const bool changed = engine.changeMethod(dialog.chosenMethod(), &error);
         QGuiApplication::restoreOverrideCursor();
         if (!changed)
-            SkinMessage1().error(&mainForm, QStringLiteral("系统提示："), error);
+            dialogService().error(&mainForm, QStringLiteral("系统提示："), error);
     }
     const int method = engine.method();
     mainForm.applySendingMethod(method);
@@ -66,9 +66,9 @@ void changeSendingMethod(TMainForm& mainForm, TFrmGateway& monitor)
     }
 }
 
-void installEngineCommands(TMainForm& mainForm)
+void installEngineCommands(MainWindow& mainForm)
 {
-    TFrmGateway* monitor = showMonitor(mainForm);
+    SmsMonitorWindow* monitor = showMonitor(mainForm);
     monitorPointer() = monitor;
     // The monitor opens maximised.
     if (auto* frame = qobject_cast<QMdiSubWindow*>(monitor->parentWidget()))
@@ -78,14 +78,14 @@ void installEngineCommands(TMainForm& mainForm)
     QObject::connect(&engine, &SmsEngine::methodMenusChanged, &mainForm,
                      [&mainForm](int method) { mainForm.applySendingMethod(method); });
     NetCommands::setAfterGatewayWindowHook([] {
-        if (TFrmGateway* m = smsMonitor(); m && !m->engine().sendTimerActive())
+        if (SmsMonitorWindow* m = smsMonitor(); m && !m->engine().sendTimerActive())
             m->engine().gatewayStart();
     });
     if (QAction* action = mainForm.menuAction(QStringLiteral("短信监控(&M)")))
         QObject::connect(action, &QAction::triggered, &mainForm, [&mainForm] { showMonitor(mainForm); });
     if (QAction* action = mainForm.menuAction(QStringLiteral("发送方式设置(&P)")))
         QObject::connect(action, &QAction::triggered, &mainForm, [&mainForm] {
-            if (TFrmGateway* m = smsMonitor())
+            if (SmsMonitorWindow* m = smsMonitor())
                 changeSendingMethod(mainForm, *m);
         });
 }

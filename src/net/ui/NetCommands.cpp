@@ -1,10 +1,10 @@
 #include "NetCommands.h"
 
-#include "TFrmNetPWDModify.h"
-#include "TfrmBalance.h"
-#include "TfrmNetCfg2.h"
-#include "app/Tdm1.h"
-#include "app/ui/TMainForm.h"
+#include "GatewayBalanceDialog.h"
+#include "GatewayPasswordDialog.h"
+#include "GatewaySettingsDialog.h"
+#include "app/AppDataModule.h"
+#include "app/ui/MainWindow.h"
 
 #include <QAction>
 
@@ -41,7 +41,7 @@ bool openGatewaySettings(QWidget* parent, const QSqlDatabase& db, int gateway)
 {
     bool saved = false;
     {
-        TfrmNetCfg2 window(gateway, db, parent);
+        GatewaySettingsDialog window(gateway, db, parent);
         saved = window.exec() == QDialog::Accepted;
     }
     afterWindowClosed();
@@ -51,7 +51,7 @@ bool openGatewaySettings(QWidget* parent, const QSqlDatabase& db, int gateway)
 void openBalance(QWidget* parent, int gateway)
 {
     {
-        TfrmBalance window(gateway, parent);
+        GatewayBalanceDialog window(gateway, parent);
         window.exec();
     }
     afterWindowClosed();
@@ -60,7 +60,7 @@ void openBalance(QWidget* parent, int gateway)
 void openPasswordChange(QWidget* parent, const QSqlDatabase& db, int gateway)
 {
     {
-        TFrmNetPWDModify window(gateway, db, parent);
+        GatewayPasswordDialog window(gateway, db, parent);
         window.exec();
     }
     afterWindowClosed();
@@ -68,9 +68,9 @@ void openPasswordChange(QWidget* parent, const QSqlDatabase& db, int gateway)
 
 } // namespace NetCommands
 
-void installNetCommands(TMainForm& mainForm)
+void installNetCommands(MainWindow& mainForm)
 {
-    TMainForm* form = &mainForm;
+    MainWindow* form = &mainForm;
     const auto db = [form] { return form->dataModule().connData(); };
     const auto wire = [form](const QString& caption, const std::function<void(QAction*)>& open) {
         if (QAction* action = form->menuAction(caption))

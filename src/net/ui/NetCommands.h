@@ -4,13 +4,13 @@
 #include <functional>
 
 class QWidget;
-class TMainForm;
+class MainWindow;
 
 // Connects the main window's gateway commands to the gateway windows:
 // "短信网关设置(&W)" (gateway 1), "短信网关二设置" and "基本设置" (gateway 2) open the
 // settings window; "余额查询(&B)" / "余额查询" the balance window and "修改密码(&P)" /
 // "密码修改" / "修改密码" the password window, for the gateway the entry carries.
-void installNetCommands(TMainForm& mainForm);
+void installNetCommands(MainWindow& mainForm);
 
 namespace NetCommands {
 

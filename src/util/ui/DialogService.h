@@ -8,7 +8,7 @@
 class QWidget;
 
 // The one way the program shows message boxes, input boxes and file dialogs. Windows
-// and controllers call SkinMessage1(); tests install a scripted service that answers
+// and controllers call dialogService(); tests install a scripted service that answers
 // instead of a person.
 class DialogService
 {
@@ -45,7 +45,7 @@ public:
 };
 
 // The program's skinned message service.
-inline DialogService& SkinMessage1()
+inline DialogService& dialogService()
 {
     return DialogService::instance();
 }

@@ -14,7 +14,7 @@ int roundEven(double v)
 
 } // namespace
 
-QColor ColorFromBgr(BgrColor bgr)
+QColor colorFromBgr(BgrColor bgr)
 {
     if (bgr == NoBgrColor)
         return QColor();
@@ -22,7 +22,7 @@ QColor ColorFromBgr(BgrColor bgr)
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-void PaintGradient(QPainter& painter, const QColor& from, const QColor& to, bool horizontal,
+void paintGradient(QPainter& painter, const QColor& from, const QColor& to, bool horizontal,
                    const QRect& rect, int steps)
 {
     if (rect.isEmpty())
@@ -49,8 +49,8 @@ void PaintGradient(QPainter& painter, const QColor& from, const QColor& to, bool
     painter.restore();
 }
 
-void PaintGradient(QPainter& painter, BgrColor from, BgrColor to, bool horizontal, const QRect& rect,
+void paintGradient(QPainter& painter, BgrColor from, BgrColor to, bool horizontal, const QRect& rect,
                    int steps)
 {
-    PaintGradient(painter, ColorFromBgr(from), ColorFromBgr(to), horizontal, rect, steps);
+    paintGradient(painter, colorFromBgr(from), colorFromBgr(to), horizontal, rect, steps);
 }

@@ -11,12 +11,12 @@ using BgrColor = quint32;
 constexpr BgrColor NoBgrColor = 0x1FFFFFFF;
 
 // An invalid QColor for NoBgrColor.
-QColor ColorFromBgr(BgrColor bgr);
+QColor colorFromBgr(BgrColor bgr);
 
 // Paints from -> to in `steps` bands across the rectangle's height (its width when
 // horizontal). An invalid `to` fills the rectangle with `from`. Nothing is painted
 // outside the rectangle.
-void PaintGradient(QPainter& painter, const QColor& from, const QColor& to, bool horizontal,
+void paintGradient(QPainter& painter, const QColor& from, const QColor& to, bool horizontal,
                    const QRect& rect, int steps);
-void PaintGradient(QPainter& painter, BgrColor from, BgrColor to, bool horizontal, const QRect& rect,
+void paintGradient(QPainter& painter, BgrColor from, BgrColor to, bool horizontal, const QRect& rect,
                    int steps);

@@ -33,5 +33,5 @@ void GridFooter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    PaintGridFooter(painter, rect(), m_text, m_alignment);
+    paintGridFooter(painter, rect(), m_text, m_alignment);
 }

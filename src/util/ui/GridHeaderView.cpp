@@ -37,7 +37,7 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     painter->save();
     if (orientation() == Qt::Vertical) {
         const bool current = selectionModel() && selectionModel()->currentIndex().row() == logicalIndex;
-        PaintGridIndicator(*painter, rect, false, current);
+        paintGridIndicator(*painter, rect, false, current);
         painter->restore();
         return;
     }
@@ -47,7 +47,7 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     // Qt's section has no frame above it, so the line "above the cell" goes on its first row.
     const QRect cell = rect.adjusted(0, 1, 0, 0);
     painter->setPen(palette().color(QPalette::ButtonText));
-    PaintGridHeader(*painter, cell, caption);
+    paintGridHeader(*painter, cell, caption);
     if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
         QStyleOptionHeader option;
         option.initFrom(this);

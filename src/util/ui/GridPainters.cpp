@@ -7,10 +7,10 @@ namespace {
 
 void paintHeaderFrame(QPainter& painter, const QRect& cell)
 {
-    PaintGradient(painter, GridColors::GradientFrom, GridColors::GradientTo, false, cell,
+    paintGradient(painter, GridColors::GradientFrom, GridColors::GradientTo, false, cell,
                   GridColors::GradientSteps);
     painter.save();
-    painter.setPen(ColorFromBgr(GridColors::Line));
+    painter.setPen(colorFromBgr(GridColors::Line));
     painter.drawLine(cell.left(), cell.top() - 1, cell.right(), cell.top() - 1);
     painter.drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
     painter.drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
@@ -19,7 +19,7 @@ void paintHeaderFrame(QPainter& painter, const QRect& cell)
 
 } // namespace
 
-void PaintGridHeader(QPainter& painter, const QRect& cell, const QString& caption)
+void paintGridHeader(QPainter& painter, const QRect& cell, const QString& caption)
 {
     paintHeaderFrame(painter, cell);
     const QRect textRect = cell.adjusted(5, 3, -2, 0);
@@ -27,22 +27,22 @@ void PaintGridHeader(QPainter& painter, const QRect& cell, const QString& captio
                      painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
 }
 
-void PaintGridBackground(QPainter& painter, const QRect& area)
+void paintGridBackground(QPainter& painter, const QRect& area)
 {
-    PaintGradient(painter, GridColors::GradientFrom, GridColors::GradientTo, false, area,
+    paintGradient(painter, GridColors::GradientFrom, GridColors::GradientTo, false, area,
                   GridColors::GradientSteps);
 }
 
-void PaintGridIndicator(QPainter& painter, const QRect& cell, bool headerCell, bool current)
+void paintGridIndicator(QPainter& painter, const QRect& cell, bool headerCell, bool current)
 {
     if (headerCell) {
         paintHeaderFrame(painter, cell);
-        painter.drawPixmap(cell.topLeft(), GridHeaderIndicatorImage());
+        painter.drawPixmap(cell.topLeft(), gridHeaderIndicatorImage());
         return;
     }
-    painter.fillRect(cell, ColorFromBgr(GridColors::GradientTo));
+    painter.fillRect(cell, colorFromBgr(GridColors::GradientTo));
     if (current) {
-        const QPixmap arrow = GridCurrentRowImage();
+        const QPixmap arrow = gridCurrentRowImage();
         const QSize size = arrow.deviceIndependentSize().toSize();
         QRect target(QPoint(), size);
         target.moveCenter(cell.center());
@@ -50,14 +50,14 @@ void PaintGridIndicator(QPainter& painter, const QRect& cell, bool headerCell, b
     }
 }
 
-void PaintGridFooter(QPainter& painter, const QRect& area, const QString& text, Qt::Alignment alignment)
+void paintGridFooter(QPainter& painter, const QRect& area, const QString& text, Qt::Alignment alignment)
 {
-    PaintGradient(painter, GridColors::GradientFrom, GridColors::GradientTo, false, area,
+    paintGradient(painter, GridColors::GradientFrom, GridColors::GradientTo, false, area,
                   GridColors::GradientSteps);
     painter.drawText(area.adjusted(2, 2, -2, -2), static_cast<int>(alignment) | Qt::TextSingleLine, text);
 }
 
-QPixmap GridCurrentRowImage()
+QPixmap gridCurrentRowImage()
 {
     QPixmap pixmap(9, 9);
     pixmap.fill(Qt::transparent);
@@ -72,7 +72,7 @@ QPixmap GridCurrentRowImage()
     return pixmap;
 }
 
-QPixmap GridHeaderIndicatorImage()
+QPixmap gridHeaderIndicatorImage()
 {
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);

@@ -20,15 +20,15 @@ constexpr int GradientSteps = 64;
 
 // Gradient, a line one pixel above the cell, lines on its right and bottom edges, then
 // the caption at 5 pixels from the left and 3 from the top.
-void PaintGridHeader(QPainter& painter, const QRect& cell, const QString& caption);
-void PaintGridBackground(QPainter& painter, const QRect& area);
+void paintGridHeader(QPainter& painter, const QRect& cell, const QString& caption);
+void paintGridBackground(QPainter& painter, const QRect& area);
 // The indicator column: its header cell (headerCell) gets the header look with the
 // indicator image at its origin; a row cell is plain light blue, with the current-row
 // arrow centred when current.
-void PaintGridIndicator(QPainter& painter, const QRect& cell, bool headerCell, bool current);
+void paintGridIndicator(QPainter& painter, const QRect& cell, bool headerCell, bool current);
 // Gradient, then the text inside the rectangle shrunk by 2 pixels on each side.
-void PaintGridFooter(QPainter& painter, const QRect& area, const QString& text,
+void paintGridFooter(QPainter& painter, const QRect& area, const QString& text,
                      Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 
-QPixmap GridCurrentRowImage();
-QPixmap GridHeaderIndicatorImage();
+QPixmap gridCurrentRowImage();
+QPixmap gridHeaderIndicatorImage();

@@ -45,13 +45,13 @@ bool GridStyle::eventFilter(QObject* watched, QEvent* event)
         const QRect cells(0, 0, h->length() - h->offset(), v->length() - v->offset());
         QPainter painter(viewport);
         painter.setClipRegion(QRegion(viewport->rect()).subtracted(cells));
-        PaintGridBackground(painter, viewport->rect());
+        paintGridBackground(painter, viewport->rect());
         return false;
     }
     auto* corner = qobject_cast<QWidget*>(watched);
     if (corner) {
         QPainter painter(corner);
-        PaintGridIndicator(painter, corner->rect().adjusted(0, 1, 0, 0), true, false);
+        paintGridIndicator(painter, corner->rect().adjusted(0, 1, 0, 0), true, false);
         return true;
     }
     return QObject::eventFilter(watched, event);

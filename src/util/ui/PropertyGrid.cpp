@@ -380,10 +380,10 @@ bool PropertyGrid::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SetupExtendedFieldRow(PropertyGrid& grid, int row, const QString& caption, const QString& valueType,
+void setupExtendedFieldRow(PropertyGrid& grid, int row, const QString& caption, const QString& valueType,
                            int height, const QString& value, const QDate& today)
 {
-    const ExtendedFieldRow field = ExtendedFieldRowFor(valueType, value, today);
+    const ExtendedFieldRow field = extendedFieldRowFor(valueType, value, today);
     grid.setCaption(row, caption);
     grid.setRowHeight(row, height);
     if (grid.editorKind(row) != field.editor)

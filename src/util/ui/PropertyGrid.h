@@ -87,5 +87,5 @@ private:
 
 // Sets up the editor row of one user-defined customer field from its value type
 // ("0"-"6") and stored value text; an empty date shows `today`.
-void SetupExtendedFieldRow(PropertyGrid& grid, int row, const QString& caption, const QString& valueType,
+void setupExtendedFieldRow(PropertyGrid& grid, int row, const QString& caption, const QString& valueType,
                            int height, const QString& value, const QDate& today = Clock::today());

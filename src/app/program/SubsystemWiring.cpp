@@ -1,0 +1,15 @@
+#include "SubsystemWiring.h"
+
+#include "app/ui/MainWindow.h"
+#include "auth/ui/AuthCommands.h"
+#include "engine/ui/EngineCommands.h"
+#include "net/ui/NetCommands.h"
+#include "phone/ui/PhoneCommands.h"
+
+void wireSubsystems(MainWindow& mainForm)
+{
+    installAuthCommands(mainForm);
+    installPhoneCommands(mainForm);
+    installNetCommands(mainForm);
+    installEngineCommands(mainForm);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/AboutBoxCounter.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSqlDatabase>
+#include <functional>
+#include <optional>
+
+class DialogService;
+class IniFile;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QSqlQueryModel;
+class QToolBox;
+class QUrl;
+class AppDataModule;
+
+// The main window: the frame of the child windows, the menu bar, the navigation bar
+// of frequent commands and the status bar. Its creation finishes the program's
+// start-up (see FormCreate). Other parts of the program attach their windows to its
+// commands through menuAction() and navigationAction().
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Logs the user in: true when LoginSession::current() is set, false when the user
+    // chose to leave. Arguments: parent window, connData, conf.ini, product name,
+    // whether the administrator's password is still empty.
+    using LoginFunction = std::function<bool(QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool)>;
+
+    MainWindow(AppDataModule& dm, LoginFunction login, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up steps of the main window: version.txt, skin, splash, login, rights,
+    // database upgrade, catalogues, Config/ and log/, the update's left-over file.
+    // A failing step is reported and ends the steps; the window still opens. Returns
+    // false only when the user left at the login; the program then ends.
+    bool startUp();
+
+    // How long the about box stays up as a splash (2000 ms unless changed).
+    void setSplashMilliseconds(int milliseconds) { m_splashMilliseconds = milliseconds; }
+    // The running executable, whose "<path>old" left-over an update leaves.
+    void setExecutablePath(const QString& path) { m_executablePath = path; }
+
+    // The command whose caption is exactly the menu caption, e.g. "短信网关设置(&W)";
+    // for a submenu ("短信网关(&N)") the action that shows and enables it. A command two
+    // menus offer is one action. Gateway commands carry their gateway number (1 or 2)
+    // as data(). nullptr when there is no such entry.
+    QAction* menuAction(const QString& caption) const;
+    // The command of a navigation bar button, by its caption ("新增客户资料",
+    // "短信记录查询", "手机号码归属地查询"). Buttons that repeat a menu command trigger
+    // that menu's action; "短信记录查询(&S)" of the menu triggers "手机号码归属地查询".
+    QAction* navigationAction(const QString& caption) const;
+    QMenu* menu(const QString& caption) const;
+
+    // Enables exactly the one of "手机设置(&O)", "短信网关(&N)" and "短信网关二" that
+    // belongs to the sending method (0 phone, 1 gateway one, 2 gateway two).
+    void applySendingMethod(int sendingMethod);
+
+    // Brings the child window of that object name to the front, maximised; when there
+    // is none, create(parent) makes it (owned by the frame) and it is shown.
+    QWidget* showChildWindow(const QString& objectName, const std::function<QWidget*(QWidget*)>& create);
+    QMdiArea* mdiArea() const { return m_mdiArea; }
+
+    // Brings the window forward for a second start: the login or another modal window
+    // when one is up, otherwise the main window itself once the user has logged in.
+    void bringForward();
+
+    // Shared services of the main window.
+    DialogService& dialogService() const;
+    QSqlQueryModel* customerFieldsModel() const { return m_qryCustView; }
+    QSqlQueryModel* customerGradesModel() const { return m_qryCustGrade; }
+    QSqlQueryModel* customerGroupsModel() const { return m_qryCustGrp; }
+    // Status texts: the phone and sending state, the short notices.
+    QLabel* plStatusSms() const { return m_plStatusSms; }
+    QLabel* noticePanel() const { return m_statusPanel2; }
+    QLabel* userPanel() const { return m_statusPanel1; }
+    QComboBox* cbSkinType() const { return m_cbSkinType; }
+    QToolBox* plState() const { return m_plState; }
+    // The dial operation offered to the customer windows and directories. No dialling
+    // is done and nothing is shown.
+    void dialNumber(const QString& number);
+
+    AppDataModule& dataModule() const { return m_dm; }
+    AboutBoxCounter& aboutCounter() { return m_aboutCounter; }
+    // "关于(&A)..." from the menu: the about box, modal.
+    void showAbout();
+    // Opens web pages and documents; the desktop's handler unless replaced.
+    void setUrlOpener(std::function<void(const QUrl&)> opener) { m_openUrl = std::move(opener); }
+
+Q_SIGNALS:
+    // The user confirmed leaving; the window is about to close.
+    void closing();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildNavigationBar();
+    void buildStatusBar();
+    void connectOwnCommands();
+    void cbSkinTypeChange(int index);
+    void showSplash();
+    void runStartupSteps();
+    void hideAdministratorEntries();
+    bool openCatalogue(QSqlQueryModel* model, const QString& sql, std::optional<int> type);
+    void openCompanyWeb();
+
+    AppDataModule& m_dm;
+    LoginFunction m_login;
+    int m_splashMilliseconds = 2000;
+    bool m_loggedIn = false;
+    QString m_executablePath;
+    std::function<void(const QUrl&)> m_openUrl;
+    AboutBoxCounter m_aboutCounter;
+
+    QHash<QString, QAction*> m_menuActions;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, QAction*> m_navigationActions;
+    QMdiArea* m_mdiArea = nullptr;
+    QToolBox* m_plState = nullptr;
+    QFrame* m_bsSkinBevel1 = nullptr;
+    QFrame* m_bsSkinBevel2 = nullptr;
+    QLabel* m_statusPanel1 = nullptr;
+    QLabel* m_plStatusSms = nullptr;
+    QLabel* m_statusPanel2 = nullptr;
+    QComboBox* m_cbSkinType = nullptr;
+    QSqlQueryModel* m_qryCustView = nullptr;
+    QSqlQueryModel* m_qryCustGrade = nullptr;
+    QSqlQueryModel* m_qryCustGrp = nullptr;
+};

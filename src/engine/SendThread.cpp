@@ -1,0 +1,214 @@
+#include "SendThread.h"
+
+#include "db/ProgramDatabase.h"
+#include "engine/DevicePhoneSlotIo.h"
+#include "engine/EngineState.h"
+#include "engine/GatewaySendPass.h"
+#include "engine/IncomingSms.h"
+#include "engine/PhoneSendPass.h"
+#include "engine/SmsRecordStore.h"
+#include "engine/SoapSmsGateway.h"
+#include "net/GatewayProxies.h"
+#include "net/GatewaySettings.h"
+#include "net/ResultCodes.h"
+#include "phone/EngineEventLog.h"
+#include "phone/PhoneConnections.h"
+#include "phone/PhoneSlot.h"
+#include "phone/SmsServerSettings.h"
+
+#include <QSqlDatabase>
+#include <exception>
+
+namespace {
+
+// The gateway of the account in force, or none when the account is incomplete or the
+// gateway start made no interface.
+std::unique_ptr<SoapSmsGateway> currentGateway()
+{
+    const GatewaySettings settings = GatewaySettings::current();
+    std::shared_ptr<SmsService> service = GatewayProxies::smsService();
+    if (!service || settings.gateway1.userName.trimmed().isEmpty()
+        || settings.gateway1.passwordDigest.trimmed().isEmpty())
+        return nullptr;
+    return std::make_unique<SoapSmsGateway>(std::move(service), settings.gateway1.userName,
+                                            settings.gateway1.passwordDigest);
+}
+
+} // namespace
+
+SendThread::SendThread(QString homePath, EngineState& state, PhoneConnections& phones, QObject* parent)
+    : QThread(parent)
+    , m_homePath(std::move(homePath))
+    , m_connectionName(QStringLiteral("send-thread-%1").arg(quintptr(this), 0, 16))
+    , m_state(state)
+    , m_phones(phones)
+    , m_context(new QObject)
+{
+    qRegisterMetaType<SmsListRow>();
+    m_context->moveToThread(this);
+}
+
+SendThread::~SendThread()
+{
+    requestInterruption();
+    quit();
+    wait();
+    delete m_context;
+}
+
+void SendThread::run()
+{
+    exec();
+    m_store.reset();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool SendThread::openStore()
+{
+    if (m_store)
+        return true;
+    QString error;
+    m_db = ProgramDatabase::open(m_homePath, m_connectionName, &error);
+    if (!m_db.isOpen())
+        return false;
+    m_store = std::make_unique<SmsRecordStore>(m_db);
+    return true;
+}
+
+void SendThread::post(std::function<void()> job)
+{
+    ++m_pending;
+    QMetaObject::invokeMethod(
+            m_context,
+            [this, job = std::move(job)] {
+                // A pass that fails ends; the row in hand keeps its state and is taken
+                // again by a later pass.
+                try {
+                    if (openStore())
+                        job();
+                } catch (const std::exception&) {
+                } catch (...) {}
+                --m_pending;
+                Q_EMIT jobFinished();
+            },
+            Qt::QueuedConnection);
+}
+
+bool SendThread::resume()
+{
+    if (!isSuspended())
+        return false;
+    post([this] { sendPass(); });
+    return true;
+}
+
+void SendThread::requestGatewayReceive(bool thenSend)
+{
+    post([this, thenSend] {
+        gatewayReceive();
+        if (thenSend)
+            sendPass();
+    });
+}
+
+void SendThread::requestPhoneDrain(int slot)
+{
+    post([this, slot] { phoneDrain(slot); });
+}
+
+void SendThread::sendPass()
+{
+    switch (m_state.method.load()) {
+    case 0: {
+        PhoneSlot* device = m_phones.sendingDevice();
+        if (!device)
+            return;
+        const SmsServerSettings& ini = m_phones.settings();
+        PhoneSendPass::Settings settings;
+        settings.slot = device->slot();
+        settings.port = ini.port(device->slot());
+        settings.maxParts = ini.smsNumber();
+        settings.timeoutSeconds = ini.smsSendingTimeout();
+        settings.retries = ini.smsSendingRetries();
+        DevicePhoneSlotIo phone(*device);
+        PhoneSendPass(*m_store, m_state, *this).run(phone, settings);
+        return;
+    }
+    case 1: {
+        const std::unique_ptr<SoapSmsGateway> gateway = currentGateway();
+        if (!gateway)
+            return;
+        GatewaySendPass::Settings settings;
+        settings.retries = m_phones.settings().smsSendingRetries();
+        settings.suffix = GatewaySettings::current().smsSuffix;
+        GatewaySendPass(*m_store, m_state, *this).run(*gateway, settings);
+        return;
+    }
+    default:
+        // The telecom gateway has no send pass: its rows wait.
+        return;
+    }
+}
+
+void SendThread::phoneDrain(int slot)
+{
+    PhoneSlot* device = m_phones.slot(slot);
+    if (!device || !device->inUse() || !device->connected() || !m_phones.settings().receive(slot))
+        return;
+    DevicePhoneSlotIo phone(*device);
+    IncomingSms(*m_store, m_state, *this).drainPhone(phone, m_phones.settings().port(slot));
+}
+
+void SendThread::gatewayReceive()
+{
+    const std::unique_ptr<SoapSmsGateway> gateway = currentGateway();
+    if (!gateway)
+        return;
+    IncomingSms(*m_store, m_state, *this).receiveFromGateway(*gateway);
+}
+
+int SendThread::addOutgoing(SmsListRow row)
+{
+    row.key = ++m_nextKey;
+    Q_EMIT outgoingAdded(row);
+    return row.key;
+}
+
+void SendThread::setOutgoingStatus(int key, const QString& status)
+{
+    Q_EMIT outgoingStatusChanged(key, status);
+}
+
+void SendThread::addIncoming(const SmsListRow& row)
+{
+    Q_EMIT incomingAdded(row);
+}
+
+void SendThread::countersChanged()
+{
+    Q_EMIT countersUpdated();
+}
+
+void SendThread::deviceEvent(int slot, const QString& text)
+{
+    m_phones.eventLog().addDeviceEvent(slot, text);
+}
+
+void SendThread::networkEvent(const QString& text, int code)
+{
+    const int method = m_state.method.load();
+    m_phones.eventLog().addNetworkEvent(method, text, code,
+                                        method == 2 ? ResultCodes::teleServiceText(code)
+                                                    : ResultCodes::smsServiceText(code));
+}
+
+void SendThread::pauseSending()
+{
+    Q_EMIT sendingPaused();
+}
+
+void SendThread::notify(const QString& text)
+{
+    Q_EMIT notificationRequested(text);
+}

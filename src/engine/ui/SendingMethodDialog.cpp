@@ -1,0 +1,50 @@
+#include "SendingMethodDialog.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+SendingMethodDialog::SendingMethodDialog(int currentMethod, QWidget* parent)
+    : QDialog(parent)
+    , m_methods(new QButtonGroup(this))
+{
+    setWindowTitle(QStringLiteral("设置短信发送方式"));
+    auto* group = new QGroupBox(QStringLiteral("选择短信发送方式"));
+    auto* groupLayout = new QVBoxLayout(group);
+    const QString captions[] = {QStringLiteral("   手机发送"),
+                                QStringLiteral("   网络短信一（需要开通帐号）"),
+                                QStringLiteral("   网络短信二 （需要开通帐号）")};
+    for (int method = 0; method < 3; ++method) {
+        auto* item = new QRadioButton(captions[method]);
+        m_methods->addButton(item, method);
+        groupLayout->addWidget(item);
+    }
+    choose(currentMethod);
+
+    auto* ok = new QPushButton(QStringLiteral("确定"));
+    auto* cancel = new QPushButton(QStringLiteral("取消"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+}
+
+int SendingMethodDialog::chosenMethod() const
+{
+    return m_methods->checkedId();
+}
+
+void SendingMethodDialog::choose(int method)
+{
+    if (QAbstractButton* item = m_methods->button(method))
+        item->setChecked(true);
+}

@@ -1,0 +1,97 @@
+#include "phone/PhoneSlotSession.h"
+
+#include "phone/GammuPhoneLibrary.h"
+#include "phone/PhoneSlot.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace {
+
+void spin()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+}
+
+} // namespace
+
+PhoneSlotSession::PhoneSlotSession(int slot, PhoneConnections::SlotFactory factory)
+    : m_slot(slot)
+    , m_log(m_settings)
+    , m_connections(m_settings, m_log, std::move(factory))
+{
+    PhoneSlot* slotDevice = device();
+    // Connected after the connections' own handler, which reads the PIN first.
+    QObject::connect(slotDevice, &PhoneSlot::securityRequested, slotDevice, [this](int, int type) {
+        if (type != 2)
+            return;
+        m_pinRequested = true;
+        m_pinTooShort = m_settings.pin(m_slot).size() < 4;
+    });
+    QObject::connect(&m_connections, &PhoneConnections::pinEntered, slotDevice, [this](int, bool accepted) {
+        m_pinAnswered = true;
+        m_pinAccepted = accepted;
+    });
+    QObject::connect(&m_connections, &PhoneConnections::slotStateChanged, slotDevice,
+                     [this](int, bool connected, int result) {
+                         m_answered = true;
+                         m_connected = connected;
+                         m_result = result;
+                     });
+}
+
+PhoneSlotSession::~PhoneSlotSession()
+{
+    m_connections.endConnections();
+}
+
+QString PhoneSlotSession::connect(int waitSeconds)
+{
+    m_connections.startSlot(m_slot);
+    const QDeadlineTimer deadline(qint64(waitSeconds) * 1000);
+    while (!m_answered && !deadline.hasExpired())
+        spin();
+    const PhoneConnectionParams params =
+            PhoneConnections::connectionParams(m_settings.port(m_slot), m_settings.connection(m_slot));
+    if (!m_answered)
+        return QStringLiteral("phone %1: no answer from %2 within %3 s")
+                .arg(m_slot)
+                .arg(params.device)
+                .arg(waitSeconds);
+    if (!m_connected) {
+        QString message =
+                QStringLiteral("phone %1: cannot connect to %2 (%3): %4")
+                        .arg(m_slot)
+                        .arg(params.device, params.connection, GammuPhoneLibrary::resultText(m_result));
+        const QString hint = PhoneConnections::failureHint(params.device, m_result);
+        if (!hint.isEmpty())
+            message += QLatin1Char('\n') + hint;
+        return message;
+    }
+    // The security state follows the connection on the slot's worker.
+    device()->waitForWorker();
+    spin();
+    while (m_pinRequested && !m_pinAnswered && !deadline.hasExpired())
+        spin();
+    return pinProblem();
+}
+
+QString PhoneSlotSession::pinProblem() const
+{
+    if (!m_pinRequested || m_pinAccepted)
+        return {};
+    const QString key = QStringLiteral("[%1] PIN").arg(SmsServerSettings::section(m_slot));
+    if (m_pinTooShort)
+        return QStringLiteral("phone %1: the phone asks for its PIN, but %2 has fewer than 4 characters")
+                .arg(m_slot)
+                .arg(key);
+    if (!m_pinAnswered)
+        return QStringLiteral("phone %1: the phone asks for its PIN and did not answer the one entered")
+                .arg(m_slot);
+    return QStringLiteral("phone %1: the phone refused the PIN in %2; the key is removed from "
+                          "SmsServer.ini, so the next connection enters the default PIN")
+            .arg(m_slot)
+            .arg(key);
+}
