@@ -1,8 +1,11 @@
 # Settings every target of the project shares.
 add_library(velmora_options INTERFACE)
-target_compile_options(velmora_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_options(velmora_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Wshadow)
 target_compile_definitions(velmora_options INTERFACE
   QT_NO_SIGNALS_SLOTS_KEYWORDS
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_NO_URL_CAST_FROM_STRING
   QT_USE_QSTRINGBUILDER
   QT_STRICT_ITERATORS
   VELMORA_VERSION="${PROJECT_VERSION}")
@@ -27,6 +30,16 @@ function(velmora_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE velmora_options velmora_testsupport Qt6::Test ${T_LIBS})
+  # One precompiled header per test folder: the folder's tests share its compile
+  # definitions (QtTest's build and source folders), so they can all reuse it.
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "velmora_testpch_${folder}" pch)
+  if(NOT TARGET ${pch})
+    add_library(${pch} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestPch.cpp)
+    target_link_libraries(${pch} PRIVATE velmora_options velmora_testsupport Qt6::Test)
+    target_precompile_headers(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TestPch.h)
+  endif()
+  target_precompile_headers(${T_NAME} REUSE_FROM ${pch})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestMainUpgrade : public QObject
 {
     Q_OBJECT
@@ -119,11 +121,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("breakIt");
         QTest::addColumn<QString>("repairIt");
         QTest::newRow("visit table cannot be created")
-                << QStringList{"drop table vis_cust", "create view vis_cust as select 1 as v_id"}
+                << QStringList{u"drop table vis_cust"_s, u"create view vis_cust as select 1 as v_id"_s}
                 << "drop view vis_cust";
-        QTest::newRow("a catalogue row is refused half-way") << QStringList{
-                "create trigger refuse before insert on sys_params when new.presave2='remark3' "
-                "begin select raise(abort,'refused'); end"} << "drop trigger refuse";
+        QTest::newRow("a catalogue row is refused half-way")
+                << QStringList{"create trigger refuse before insert on sys_params when "
+                               "new.presave2='remark3' "
+                               u"begin select raise(abort,'refused'); end"_s}
+                << u"drop trigger refuse"_s;
     }
     void failedUpgradeLeavesNoMarkerAndRunsAgain()
     {

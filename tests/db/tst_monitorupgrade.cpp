@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestMonitorUpgrade : public QObject
 {
     Q_OBJECT
@@ -55,19 +57,19 @@ private Q_SLOTS:
         QVERIFY(q.exec(QStringLiteral("select param_type_id,param_name,param_value,remark from sys_params "
                                       "where param_type_id<=-2 order by param_id")));
         const QStringList expected = {
-                "-2|短信发送方式|0|0手机，1移动网关，2电信网关",
-                "-3|webservice地址|https://gw.example/interface/Service.asmx?WSDL|webservice的地址",
-                "-4|wu||",
-                "-5|pw||",
-                "-6|SmsEnd||电信网关短信帐号后缀[]",
-                "-7|建立商务助理任务表||",
-                "-8|网络电话回拨号前缀|125908888|",
-                "-9|电话会议回拨号前缀|1259099|",
-                "-11|webservice地址|https://gw.example/smsservice/Service.asmx?WSDL|webservice的地址",
-                "-12|wu||",
-                "-13|pw||",
-                "-101|手机单条短信计费长度|70|",
-                "-102|小灵通单条短信计费长度|58|",
+                u"-2|短信发送方式|0|0手机，1移动网关，2电信网关"_s,
+                u"-3|webservice地址|https://gw.example/interface/Service.asmx?WSDL|webservice的地址"_s,
+                u"-4|wu||"_s,
+                u"-5|pw||"_s,
+                u"-6|SmsEnd||电信网关短信帐号后缀[]"_s,
+                u"-7|建立商务助理任务表||"_s,
+                u"-8|网络电话回拨号前缀|125908888|"_s,
+                u"-9|电话会议回拨号前缀|1259099|"_s,
+                u"-11|webservice地址|https://gw.example/smsservice/Service.asmx?WSDL|webservice的地址"_s,
+                u"-12|wu||"_s,
+                u"-13|pw||"_s,
+                u"-101|手机单条短信计费长度|70|"_s,
+                u"-102|小灵通单条短信计费长度|58|"_s,
         };
         QStringList actual;
         while (q.next()) {
@@ -135,8 +137,8 @@ private Q_SLOTS:
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("select smsIndex,SmsContent,Status,FastSms,SmsDeport,retries,legacy "
                                       "from SmsRecordTable order by smsIndex")));
-        const QStringList expected = {"1|one|发送成功|||0|a", "2|two|尚未发送|1|20240101120000|2|b",
-                                      "3|three|接收||||"};
+        const QStringList expected = {u"1|one|发送成功|||0|a"_s, u"2|two|尚未发送|1|20240101120000|2|b"_s,
+                                      u"3|three|接收||||"_s};
         QStringList actual;
         while (q.next()) {
             QStringList fields;
@@ -162,13 +164,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("repairIt");
         QTest::addColumn<int>("rowsBefore"); // rows of the steps done before the failing one
         const auto refuse = [](int type) {
-            return QStringList{QStringLiteral("create trigger refuse before insert on sys_params when "
-                                              "new.param_type_id=%1 begin select raise(abort,'refused'); end")
-                                       .arg(type)};
+            return QStringList{
+                    QStringLiteral("create trigger refuse before insert on sys_params when u"
+                                   "_snew.param_type_id=%1 begin select raise(abort,'refused'); end")
+                            .arg(type)};
         };
         QTest::newRow("sending method row refused") << -2 << refuse(-6) << "drop trigger refuse" << 0;
         QTest::newRow("task table cannot be created")
-                << -7 << QStringList{"drop table ip_task", "create view ip_task as select 1 as i_id"}
+                << -7 << QStringList{u"drop table ip_task"_s, u"create view ip_task as select 1 as i_id"_s}
                 << "drop view ip_task" << 5;
         QTest::newRow("gateway rows refused") << -11 << refuse(-13) << "drop trigger refuse" << 8;
         QTest::newRow("billing rows refused") << -101 << refuse(-102) << "drop trigger refuse" << 11;

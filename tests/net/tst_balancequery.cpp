@@ -60,7 +60,7 @@ void TestBalanceQuery::freshProxyPerQuery()
 void TestBalanceQuery::emptyAddressFallsBackToDefaultPath()
 {
     TestHome home;
-    home.writeFile(u"conf.ini"_s, ("[network]\ndefaultHost=" + m_sim.baseUrl() + "\n").toUtf8());
+    home.writeFile(u"conf.ini"_s, "[network]\ndefaultHost=" + m_sim.baseUrl().toUtf8() + "\n");
     AppConfig::current().load(IniFile(home.filePath(u"conf.ini"_s)));
     m_settings.gateway1.address.clear();
     m_settings.gateway2.address.clear();

@@ -111,7 +111,7 @@ void TestGatewayCommand::command()
     sim.addAccount(u"tele"_s, u"tdemo"_s, u"old"_s, 1050);
 
     TestHome home;
-    home.writeFile(u"conf.ini"_s, ("[network]\ndefaultHost=" + m_sim.baseUrl() + "\n").toUtf8());
+    home.writeFile(u"conf.ini"_s, "[network]\ndefaultHost=" + m_sim.baseUrl().toUtf8() + "\n");
     {
         QString problem;
         QSqlDatabase db = ProgramDatabase::open(home.path(), u"setup"_s, &problem);

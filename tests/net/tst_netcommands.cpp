@@ -71,12 +71,12 @@ void TestNetCommands::entries()
         if (!modal)
             return;
         shown = modal->objectName();
-        if (auto* w = qobject_cast<GatewaySettingsDialog*>(modal))
-            shownGateway = w->gateway();
-        else if (auto* w = qobject_cast<GatewayBalanceDialog*>(modal))
-            shownGateway = w->gateway();
-        else if (auto* w = qobject_cast<GatewayPasswordDialog*>(modal))
-            shownGateway = w->gateway();
+        if (auto* settings = qobject_cast<GatewaySettingsDialog*>(modal))
+            shownGateway = settings->gateway();
+        else if (auto* balance = qobject_cast<GatewayBalanceDialog*>(modal))
+            shownGateway = balance->gateway();
+        else if (auto* password = qobject_cast<GatewayPasswordDialog*>(modal))
+            shownGateway = password->gateway();
         modal->close();
     });
     timer.start(10);

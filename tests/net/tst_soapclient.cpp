@@ -656,7 +656,7 @@ void TestSoapClient::addressWithoutDescriptionIsTheEndpoint()
 void TestSoapClient::emptyAddressUsesDefaultPaths()
 {
     TestHome home;
-    home.writeFile(u"conf.ini"_s, ("[network]\ndefaultHost=" + m_sim.baseUrl() + "/\n").toUtf8());
+    home.writeFile(u"conf.ini"_s, "[network]\ndefaultHost=" + m_sim.baseUrl().toUtf8() + "/\n");
     AppConfig::current().load(IniFile(home.filePath(u"conf.ini"_s)));
 
     QCOMPARE(SmsService::create(true, u"  "_s)->GetBalance(u"demo"_s, m_digest), 1575);

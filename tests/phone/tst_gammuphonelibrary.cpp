@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QThread>
 
+using namespace Qt::StringLiterals;
+
 // The layer against the real libgammu, its dummy driver standing in for the phone.
 class TestGammuPhoneLibrary : public QObject
 {
@@ -47,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(library.getImei(), std::optional<QString>(QStringLiteral("999999999999999")));
         QVERIFY(library.getFirmwareVersion().has_value());
         QCOMPARE(*library.getFirmwareVersion(),
-                 GammuPhoneLibrary::libraryVersion().section('.', 0, 1).toDouble());
+                 GammuPhoneLibrary::libraryVersion().section(u'.', 0, 1).toDouble());
         library.endConnection();
         QVERIFY(!library.getManufacturer());
         QCOMPARE(library.sendSmsMessage({}, 1), PhoneResult::NotConnected);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // velmora-cli phone, run as a user runs it, against the dummy phone.
 class TestPhoneCommand : public QObject
 {
@@ -86,11 +88,14 @@ private Q_SLOTS:
     void badArguments_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("slot 3") << QStringList{"info", "3"};
+        QTest::newRow("slot 3") << QStringList{u"info"_s, u"3"_s};
         QTest::newRow("no command") << QStringList{};
-        QTest::newRow("send without text") << QStringList{"send", "--slot", "1", "--to", "10086"};
-        QTest::newRow("send to slot 0") << QStringList{"send", "--slot", "0", "--to", "10086", "--text", "x"};
-        QTest::newRow("unknown option") << QStringList{"send", "--slot", "1", "--to", "1", "--txt", "x"};
+        QTest::newRow("send without text")
+                << QStringList{u"send"_s, u"--slot"_s, u"1"_s, u"--to"_s, u"10086"_s};
+        QTest::newRow("send to slot 0")
+                << QStringList{u"send"_s, u"--slot"_s, u"0"_s, u"--to"_s, u"10086"_s, u"--text"_s, u"x"_s};
+        QTest::newRow("unknown option")
+                << QStringList{u"send"_s, u"--slot"_s, u"1"_s, u"--to"_s, u"1"_s, u"--txt"_s, u"x"_s};
     }
 
     void badArguments()

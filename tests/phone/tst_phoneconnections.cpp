@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // Restarting connections, the phone-state and security callbacks and the PIN rules,
 // with the dummy phone behind a layer that can ask for a PIN, refuse it, fail and drop.
 class TestPhoneConnections : public QObject
@@ -121,8 +123,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pin");
         QTest::addColumn<QStringList>("entered");
         QTest::addColumn<QString>("event");
-        QTest::newRow("five digits enter four") << "12345" << QStringList{"1234"} << "Entering PIN";
-        QTest::newRow("four digits") << "1234" << QStringList{"1234"} << "Entering PIN";
+        QTest::newRow("five digits enter four") << u"12345"_s << QStringList{u"1234"_s} << u"Entering PIN"_s;
+        QTest::newRow("four digits") << u"1234"_s << QStringList{u"1234"_s} << u"Entering PIN"_s;
         QTest::newRow("two digits") << "12" << QStringList{} << "PIN长度小于4位，无法输入";
         QTest::newRow("empty") << "" << QStringList{} << "PIN长度小于4位，无法输入";
     }

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The rows of the phone information window.
 class TestPhoneInfoRows : public QObject
 {
@@ -52,14 +54,15 @@ private Q_SLOTS:
         QTest::addColumn<double>("firmware");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("no model") << false << true << 1.42
-                                  << QStringList{"手机型号=Gammu", "序列号(IMEI)=999999999999999",
-                                                 "固件版本=1.42"};
+                                  << QStringList{u"手机型号=Gammu"_s, u"序列号(IMEI)=999999999999999"_s,
+                                                 u"固件版本=1.42"_s};
         QTest::newRow("no manufacturer")
-                << true << false << 1.42 << QStringList{"序列号(IMEI)=999999999999999", "固件版本=1.42"};
+                << true << false << 1.42
+                << QStringList{u"序列号(IMEI)=999999999999999"_s, u"固件版本=1.42"_s};
         QTest::newRow("every digit of the firmware")
                 << false << false << 5.123456789
-                << QStringList{"手机型号=Gammu Dummy", "序列号(IMEI)=999999999999999",
-                               "固件版本=5.123456789"};
+                << QStringList{u"手机型号=Gammu Dummy"_s, u"序列号(IMEI)=999999999999999"_s,
+                               u"固件版本=5.123456789"_s};
     }
 
     void unansweredQuestionsHaveNoRow()

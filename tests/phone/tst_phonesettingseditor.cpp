@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The phone settings window's working copy and its saving rules.
 class TestPhoneSettingsEditor : public QObject
 {
@@ -72,15 +74,15 @@ private Q_SLOTS:
         QVERIFY(m_asked.isEmpty());
         QCOMPARE(m_settings->connection(1), QStringLiteral("at115200"));
         QVERIFY(m_settings->send(1));
-        const QStringList modemKeys{"Receive", "Send",       "Port",          "Connection",
-                                    "PIN",     "UseSendLog", "UseReceiveLog", "ReceiveLog",
-                                    "SendLog", "GammuLog",   "GammuLogLevel", "UseGammuLog"};
+        const QStringList modemKeys{u"Receive"_s, u"Send"_s,       u"Port"_s,          u"Connection"_s,
+                                    u"PIN"_s,     u"UseSendLog"_s, u"UseReceiveLog"_s, u"ReceiveLog"_s,
+                                    u"SendLog"_s, u"GammuLog"_s,   u"GammuLogLevel"_s, u"UseGammuLog"_s};
         QCOMPARE(file().keys(QStringLiteral("modem1")), modemKeys);
         QCOMPARE(file().keys(QStringLiteral("modem2")), modemKeys);
         QCOMPARE(file().keys(QStringLiteral("general")),
-                 (QStringList{"receivedir", "senddir", "UseGatewayLog", "GatewayLog", "SMSNumber",
-                              "CollectSMS", "SMSSendingRetries", "SMSSendingTimeout", "OtherSMSCost",
-                              "SMSCurrency"}));
+                 (QStringList{u"receivedir"_s, u"senddir"_s, u"UseGatewayLog"_s, u"GatewayLog"_s,
+                              u"SMSNumber"_s, u"CollectSMS"_s, u"SMSSendingRetries"_s, u"SMSSendingTimeout"_s,
+                              u"OtherSMSCost"_s, u"SMSCurrency"_s}));
     }
 
     void samePortQuestion_data()

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestSerialPorts : public QObject
 {
     Q_OBJECT
@@ -20,8 +22,8 @@ private Q_SLOTS:
         }
         const QDir d(dev.path());
         QCOMPARE(SerialPorts::available(dev.path()),
-                 (QStringList{d.filePath("ttyUSB0"), d.filePath("ttyUSB1"), d.filePath("ttyACM0"),
-                              d.filePath("ttyS2"), d.filePath("ttyS10"), d.filePath("rfcomm0")}));
+                 (QStringList{d.filePath(u"ttyUSB0"_s), d.filePath(u"ttyUSB1"_s), d.filePath(u"ttyACM0"_s),
+                              d.filePath(u"ttyS2"_s), d.filePath(u"ttyS10"_s), d.filePath(u"rfcomm0"_s)}));
     }
 
     void storedComPorts_data()

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // How a queued text becomes the parts the phone sends.
 class TestSmsSplitter : public QObject
 {
@@ -22,7 +24,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("maxParts");
         QTest::addColumn<QStringList>("parts");
         QTest::addColumn<bool>("concatenated");
-        QTest::newRow("short") << "你好" << 1 << QStringList{"你好"} << false;
+        QTest::newRow("short") << u"你好"_s << 1 << QStringList{u"你好"_s} << false;
         QTest::newRow("one full part") << text(70) << 1 << QStringList{text(70)} << false;
         QTest::newRow("100 characters cut to one part") << text(100) << 1 << QStringList{text(70)} << false;
         QTest::newRow("100 characters in two parts")
@@ -30,9 +32,9 @@ private Q_SLOTS:
         QTest::newRow("cut to two concatenated parts")
                 << text(200) << 2 << QStringList{text(67), text(134).mid(67)} << true;
         QTest::newRow("no parts allowed counts as one") << text(100) << 0 << QStringList{text(70)} << false;
-        QTest::newRow("tilde is a line feed") << "A~B" << 1 << QStringList{"A\nB"} << false;
-        QTest::newRow("NUL ends the text")
-                << QStringLiteral("AB") + QChar(0) + QStringLiteral("CD") << 1 << QStringList{"AB"} << false;
+        QTest::newRow("tilde is a line feed") << u"A~B"_s << 1 << QStringList{u"A\nB"_s} << false;
+        QTest::newRow("NUL ends the text") << QStringLiteral("AB") + QChar(0) + QStringLiteral("CD") << 1
+                                           << QStringList{u"AB"_s} << false;
     }
 
     void split()

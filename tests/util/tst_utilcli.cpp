@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // Runs the built velmora-cli for the scrambling and phone-number commands.
 class TestUtilCli : public QObject
 {
@@ -24,31 +26,34 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
-        QTest::newRow("classify telecom")
-                << QStringList{"classify", " 13312345678 "} << 0 << QStringLiteral("1 CarrierTelecom\n");
-        QTest::newRow("classify fixed line")
-                << QStringList{"classify", "01062345678"} << 0 << QStringLiteral("3 CarrierFixedLine\n");
-        QTest::newRow("classify after --") << QStringList{"classify", "--", "-13812345678"} << 0
+        QTest::newRow("classify telecom") << QStringList{u"classify"_s, u" 13312345678 "_s} << 0
+                                          << QStringLiteral("1 CarrierTelecom\n");
+        QTest::newRow("classify fixed line") << QStringList{u"classify"_s, u"01062345678"_s} << 0
+                                             << QStringLiteral("3 CarrierFixedLine\n");
+        QTest::newRow("classify after --") << QStringList{u"classify"_s, u"--"_s, u"-13812345678"_s} << 0
                                            << QStringLiteral("3 CarrierFixedLine\n");
-        QTest::newRow("normalize modem") << QStringList{"normalize", "--modem", "059187654321"} << 0
+        QTest::newRow("normalize modem") << QStringList{u"normalize"_s, u"--modem"_s, u"059187654321"_s} << 0
                                          << QStringLiteral("106059187654321\n");
-        QTest::newRow("normalize gateway") << QStringList{"normalize", "--gateway", "+86 138-1234-5678"} << 0
-                                           << QStringLiteral("13812345678\n");
+        QTest::newRow("normalize gateway")
+                << QStringList{u"normalize"_s, u"--gateway"_s, u"+86 138-1234-5678"_s} << 0
+                << QStringLiteral("13812345678\n");
         QTest::newRow("unscramble known value")
-                << QStringList{"unscramble", "6EC51F48E3992E31A7A5", "--key", "login"} << 0
+                << QStringList{u"unscramble"_s, u"6EC51F48E3992E31A7A5"_s, u"--key"_s, u"login"_s} << 0
                 << QStringLiteral("管理员\n");
         QTest::newRow("unscramble bad seed")
-                << QStringList{"unscramble", "ZZ", "--key", "product"} << 1 << QString();
-        QTest::newRow("classify without number") << QStringList{"classify"} << 2 << QString();
-        QTest::newRow("classify unknown option") << QStringList{"classify", "-x", "138"} << 2 << QString();
+                << QStringList{u"unscramble"_s, u"ZZ"_s, u"--key"_s, u"product"_s} << 1 << QString();
+        QTest::newRow("classify without number") << QStringList{u"classify"_s} << 2 << QString();
+        QTest::newRow("classify unknown option")
+                << QStringList{u"classify"_s, u"-x"_s, u"138"_s} << 2 << QString();
         QTest::newRow("normalize needs one mode")
-                << QStringList{"normalize", "--modem", "--gateway", "138"} << 2 << QString();
-        QTest::newRow("normalize without mode") << QStringList{"normalize", "138"} << 2 << QString();
+                << QStringList{u"normalize"_s, u"--modem"_s, u"--gateway"_s, u"138"_s} << 2 << QString();
+        QTest::newRow("normalize without mode") << QStringList{u"normalize"_s, u"138"_s} << 2 << QString();
         QTest::newRow("scramble unknown key")
-                << QStringList{"scramble", "x", "--key", "admin"} << 2 << QString();
-        QTest::newRow("scramble without key") << QStringList{"scramble", "x"} << 2 << QString();
+                << QStringList{u"scramble"_s, u"x"_s, u"--key"_s, u"admin"_s} << 2 << QString();
+        QTest::newRow("scramble without key") << QStringList{u"scramble"_s, u"x"_s} << 2 << QString();
         QTest::newRow("scramble text outside GBK")
-                << QStringList{"scramble", QStringLiteral("微笑😀"), "--key", "product"} << 1 << QString();
+                << QStringList{u"scramble"_s, QStringLiteral("微笑😀"), u"--key"_s, u"product"_s} << 1
+                << QString();
     }
     void commands()
     {

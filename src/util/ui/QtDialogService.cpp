@@ -14,13 +14,13 @@ QMessageBox::StandardButton QtDialogService::message(QWidget* parent, Icon icon,
                                               QMessageBox::Critical, QMessageBox::Question};
     QMessageBox box(icons[static_cast<int>(icon)], caption, text, buttons, parent);
     box.setDefaultButton(defaultButton);
-    static const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+    static const std::pair<QMessageBox::StandardButton, const char*> buttonCaptions[] = {
             {QMessageBox::Ok, "确定"},    {QMessageBox::Cancel, "取消"}, {QMessageBox::Yes, "是(&Y)"},
             {QMessageBox::No, "否(&N)"},  {QMessageBox::Abort, "中止"},  {QMessageBox::Retry, "重试"},
             {QMessageBox::Ignore, "忽略"}};
-    for (const auto& [button, text] : captions) {
+    for (const auto& [button, buttonCaption] : buttonCaptions) {
         if (QAbstractButton* b = box.button(button))
-            b->setText(QString::fromUtf8(text));
+            b->setText(QString::fromUtf8(buttonCaption));
     }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
