@@ -1,15 +1,16 @@
 #include "Database.h"
 
+#include "DatabaseDamage.h"
 #include "util/Clock.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -96,10 +97,7 @@ void lenFunction(sqlite3_context* context, int, sqlite3_value** argv)
 
 bool Database::registerJetFunctions(const QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3* sqlite = sqliteHandle(db);
     if (!sqlite)
         return false;
     struct Function
@@ -125,19 +123,73 @@ bool Database::registerJetFunctions(const QSqlDatabase& db)
     return true;
 }
 
-QString Database::rewriteJet(const QString& sql)
+sqlite3* Database::sqliteHandle(const QSqlDatabase& db)
 {
-    static const QRegularExpression top(
-            QStringLiteral(R"(^(\s*select\s+(?:distinct\s+)?)top\s+(\d+)\s+(.*?)\s*;?\s*$)"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = top.match(sql);
-    if (!m.hasMatch())
-        return sql;
-    return m.captured(1) + m.captured(3) + QStringLiteral(" limit ") + m.captured(2);
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+int Database::resultCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : SQLITE_OK;
+}
+
+QString Database::describe(const QSqlError& error)
+{
+    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return describe(resultCode(error), detail);
+}
+
+QString Database::describe(const QSqlDatabase& db, const QSqlError& error)
+{
+    sqlite3* handle = sqliteHandle(db);
+    if (handle && resultCode(error) == SQLITE_IOERR && sqlite3_system_errno(handle) == ENOSPC)
+        return describe(SQLITE_FULL, error.databaseText());
+    return describe(error);
+}
+
+QString Database::describe(int resultCode, const QString& detail)
+{
+    QString what;
+    switch (resultCode & 0xff) {
+    case SQLITE_FULL:
+        what = QStringLiteral("磁盘已满，无法写入数据库，请腾出磁盘空间后重试");
+        break;
+    case SQLITE_CORRUPT:
+        what = QStringLiteral("文件已损坏，请从备份恢复");
+        break;
+    case SQLITE_NOTADB:
+        what = QStringLiteral("不是数据库文件");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("读写磁盘出错");
+        break;
+    case SQLITE_CANTOPEN:
+        what = QStringLiteral("无法打开文件");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        what = QStringLiteral("没有写入权限");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("数据库正被其他程序占用，请稍后重试");
+        break;
+    default:
+        return detail;
+    }
+    return detail.isEmpty() ? what : QStringLiteral("%1（%2）").arg(what, detail);
 }
 
 QSqlDatabase Database::open(const QString& filePath, const QString& connectionName, bool createIfMissing,
-                            QString* error)
+                            QString* error, Journal journal, const Acceptance& accept)
 {
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                               ? QSqlDatabase::database(connectionName, false)
@@ -150,6 +202,8 @@ QSqlDatabase Database::open(const QString& filePath, const QString& connectionNa
         return db;
     };
 
+    if (DatabaseDamage::isDamaged(filePath))
+        return fail(DatabaseDamage::message());
     const QFileInfo info(filePath);
     const bool existed = info.exists();
     if (!existed && !createIfMissing)
@@ -158,7 +212,7 @@ QSqlDatabase Database::open(const QString& filePath, const QString& connectionNa
     db.setDatabaseName(filePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())
-        return fail(db.lastError().text());
+        return fail(describe(db.lastError()));
 
     // A file that is not an SQLite database opens fine; the first read finds out, and
     // SQLite also refuses a file shorter than its header says (pages still waiting in the
@@ -167,20 +221,32 @@ QSqlDatabase Database::open(const QString& filePath, const QString& connectionNa
     // another process would then take itself for the last user and delete our log.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
-        return fail(QStringLiteral("文件已损坏（%1）").arg(probe.lastError().databaseText()));
+        return fail(describe(db, probe.lastError()));
     probe.finish();
+    if (accept) {
+        const QString refusal = accept(db);
+        if (!refusal.isEmpty())
+            return fail(refusal);
+    }
 
     if (!existed)
         QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     QSqlQuery pragma(db);
-    // WAL lets the send thread write while the windows read. A read-only file keeps its
-    // journal mode: changing it would need a write.
-    if (QFileInfo(filePath).isWritable())
-        pragma.exec(QStringLiteral("pragma journal_mode=wal"));
-    pragma.exec(QStringLiteral("pragma synchronous=normal"));
-    if (!registerJetFunctions(db))
-        return fail(QStringLiteral("无法注册数据库函数"));
+    if (journal == Journal::WriteAheadLog) {
+        // WAL lets the send thread write while the windows read. A read-only file keeps
+        // its journal mode: changing it would need a write.
+        if (QFileInfo(filePath).isWritable())
+            pragma.exec(QStringLiteral("pragma journal_mode=wal"));
+        pragma.exec(QStringLiteral("pragma synchronous=normal"));
+    } else {
+        // The file is moved into place after it is closed: every commit must already be
+        // on the disk by then.
+        pragma.exec(QStringLiteral("pragma journal_mode=delete"));
+        pragma.exec(QStringLiteral("pragma synchronous=full"));
+    }
+    if (!registerJetFunctions(db) || !DatabaseDamage::guard(db))
+        return fail(QStringLiteral("无法设置数据库连接"));
     if (error)
         error->clear();
     return db;
