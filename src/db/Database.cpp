@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -148,8 +149,12 @@ QString Database::describe(const QSqlError& error)
 
 QString Database::describe(const QSqlDatabase& db, const QSqlError& error)
 {
+    const int code = resultCode(error);
+    // The commit hook turns a write into a damaged file into a failed constraint.
+    if (code == SQLITE_CONSTRAINT && DatabaseDamage::isDamaged(db))
+        return DatabaseDamage::message();
     sqlite3* handle = sqliteHandle(db);
-    if (handle && resultCode(error) == SQLITE_IOERR && sqlite3_system_errno(handle) == ENOSPC)
+    if (handle && code == SQLITE_IOERR && sqlite3_system_errno(handle) == ENOSPC)
         return describe(SQLITE_FULL, error.databaseText());
     return describe(error);
 }
@@ -204,6 +209,8 @@ QSqlDatabase Database::open(const QString& filePath, const QString& connectionNa
 
     if (DatabaseDamage::isDamaged(filePath))
         return fail(DatabaseDamage::message());
+    const quint64 reportsBefore = DatabaseDamage::reportsOnThisThread();
+    const auto discardReports = qScopeGuard([&] { DatabaseDamage::discardReportsSince(reportsBefore); });
     const QFileInfo info(filePath);
     const bool existed = info.exists();
     if (!existed && !createIfMissing)

@@ -14,6 +14,7 @@ namespace {
 
 struct FileState
 {
+    QString filePath;
     std::atomic<bool> damaged{false};
 };
 
@@ -41,9 +42,12 @@ FileState* stateFor(const QString& filePath)
 {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    std::unique_ptr<FileState>& slot = r.files[keyOf(filePath)];
-    if (!slot)
+    const QString key = keyOf(filePath);
+    std::unique_ptr<FileState>& slot = r.files[key];
+    if (!slot) {
         slot = std::make_unique<FileState>();
+        slot->filePath = key;
+    }
     return slot.get();
 }
 
@@ -61,9 +65,41 @@ void logCallback(void*, int code, const char*)
 [[maybe_unused]] const bool logInstalled =
         sqlite3_config(SQLITE_CONFIG_LOG, logCallback, nullptr) == SQLITE_OK;
 
+// The reports counted on this thread when its latest transaction began, and the file
+// of that transaction.
+thread_local quint64 t_reportsAtTransactionStart = 0;
+thread_local const FileState* t_transactionFile = nullptr;
+
+// Whether SQLite reported damage on this thread since the file's latest transaction
+// began here; then the file is recorded as damaged.
+void noteReportsFor(const FileState* file)
+{
+    if (t_transactionFile == file && t_reports != t_reportsAtTransactionStart)
+        DatabaseDamage::markDamaged(file->filePath);
+}
+
+// A statement that runs while no transaction is open starts one (its own, or the one a
+// "begin" opens). What SQLite reported since the previous one on this thread belongs to
+// that previous transaction: a failed read whose caller went on, a commit that failed.
+int noteTransactionStart(unsigned, void* state, void* statement, void*)
+{
+    if (!sqlite3_get_autocommit(sqlite3_db_handle(static_cast<sqlite3_stmt*>(statement))))
+        return 0;
+    const auto* file = static_cast<const FileState*>(state);
+    noteReportsFor(file);
+    t_transactionFile = file;
+    t_reportsAtTransactionStart = t_reports;
+    return 0;
+}
+
+// Refuses the commit (SQLite rolls back) of a transaction on a file known to be
+// damaged, or during which SQLite reported damage on this thread: the statement that
+// met it failed, but its caller may go on and commit the rest.
 int refuseCommitWhenDamaged(void* state)
 {
-    return static_cast<FileState*>(state)->damaged.load() ? 1 : 0;
+    const auto* file = static_cast<const FileState*>(state);
+    noteReportsFor(file);
+    return file->damaged.load() ? 1 : 0;
 }
 
 } // namespace
@@ -110,11 +146,17 @@ quint64 DatabaseDamage::reportsOnThisThread()
     return t_reports;
 }
 
+void DatabaseDamage::discardReportsSince(quint64 count)
+{
+    t_reports = count;
+}
+
 bool DatabaseDamage::guard(const QSqlDatabase& db)
 {
     sqlite3* handle = Database::sqliteHandle(db);
     if (!handle)
         return false;
-    sqlite3_commit_hook(handle, refuseCommitWhenDamaged, stateFor(db.databaseName()));
-    return true;
+    FileState* file = stateFor(db.databaseName());
+    sqlite3_commit_hook(handle, refuseCommitWhenDamaged, file);
+    return sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, noteTransactionStart, file) == SQLITE_OK;
 }

@@ -36,8 +36,12 @@ public:
     // connection is used on one thread only, so a change between two readings of the
     // same thread belongs to the statements that ran there in between.
     static quint64 reportsOnThisThread();
+    // Forgets what SQLite reported on this thread after the given reading: a file being
+    // opened, and refused if need be, must not count against the files in use.
+    static void discardReportsSince(quint64 count);
 
     // Makes the connection refuse every commit once its file is known to be damaged,
-    // whoever writes and however (a Transaction or a single statement).
+    // whoever writes and however (a Transaction or plain statements), and record its
+    // file as damaged when SQLite reports damage during one of its transactions.
     static bool guard(const QSqlDatabase& db);
 };

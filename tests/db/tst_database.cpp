@@ -100,10 +100,18 @@ private Q_SLOTS:
 
     // Once SQLite reports damage, nothing more is written into the file: not the rest
     // of the transaction that met it, not a later transaction, not a single statement
-    // outside any transaction, not through another connection.
+    // outside any transaction, not through another connection. Callers that use
+    // Transaction and those that write plain SQL are held alike.
+    void damageFoundDuringWorkStopsWriting_data()
+    {
+        QTest::addColumn<bool>("throughTransaction");
+        QTest::newRow("Transaction") << true;
+        QTest::newRow("plain begin and commit") << false;
+    }
     void damageFoundDuringWorkStopsWriting()
     {
-        const QString path = m_dir.filePath(QStringLiteral("damaged.db"));
+        QFETCH(bool, throughTransaction);
+        const QString path = m_dir.filePath(QStringLiteral("damaged-%1.db").arg(int(throughTransaction)));
         QVERIFY(makeTwoTables(path));
         QVERIFY(damageTable(path, QStringLiteral("t")));
         QStringList heard;
@@ -112,7 +120,7 @@ private Q_SLOTS:
         QString error;
         QSqlDatabase db = Database::open(path, QStringLiteral("damaged"), false, &error);
         QVERIFY2(db.isOpen(), qPrintable(error));
-        {
+        if (throughTransaction) {
             Transaction transaction(db);
             QVERIFY(transaction.isActive());
             QSqlQuery q(db);
@@ -120,6 +128,14 @@ private Q_SLOTS:
             QVERIFY(!q.exec(QStringLiteral("select max(length(x)) from t")));
             QVERIFY(!transaction.commit());
             QCOMPARE(transaction.error(), DatabaseDamage::message());
+        } else {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("begin")));
+            QVERIFY(q.exec(QStringLiteral("insert into u(x) values('during')")));
+            QVERIFY(!q.exec(QStringLiteral("select max(length(x)) from t")));
+            QVERIFY(!q.exec(QStringLiteral("commit")));
+            QVERIFY(Database::describe(db, q.lastError()).contains(QStringLiteral("备份")));
+            q.exec(QStringLiteral("rollback"));
         }
         QCOMPARE(heard, QStringList{QFileInfo(path).absoluteFilePath()});
 
