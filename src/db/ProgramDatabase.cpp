@@ -104,7 +104,8 @@ bool createFile(const QString& path, QString* error)
 // first opens it. Measured on this project's databases: about 25 ms for the delivered
 // 5 MB file and 80-100 ms for an 18 MB one on a busy two-core machine (warm cache); a
 // 230 MB file takes about a second, too long for every start and every velmora-cli
-// command. Larger files are still checked by SQLite page by page as they are read.
+// command. In a larger file damage is found when a statement reads the damaged page,
+// and writing stops then (DatabaseDamage).
 constexpr qint64 QuickCheckLimitBytes = 16 * 1024 * 1024;
 
 // Whether this process still has to check the file: once per file and process, so the
