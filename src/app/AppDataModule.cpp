@@ -2,17 +2,33 @@
 
 #include "core/AppConfig.h"
 #include "core/ProgramHome.h"
+#include "db/DatabaseDamage.h"
 #include "db/ProgramDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 AppDataModule::AppDataModule(AppConfig& config, QObject* parent)
     : QObject(parent)
     , m_config(config)
     , m_homePath(ProgramHome::path())
     , m_conf(m_homePath.isEmpty() ? QString() : m_homePath + QStringLiteral("/conf.ini"))
-{}
+{
+    if (m_homePath.isEmpty())
+        return;
+    const QString database =
+            QDir::cleanPath(QFileInfo(ProgramDatabase::filePath(m_homePath)).absoluteFilePath());
+    DatabaseDamage::setListener([this, database](const QString& filePath) {
+        if (filePath == database)
+            QMetaObject::invokeMethod(
+                    this, [this] { Q_EMIT databaseDamaged(DatabaseDamage::message()); },
+                    Qt::QueuedConnection);
+    });
+}
 
 AppDataModule::~AppDataModule()
 {
+    DatabaseDamage::setListener({});
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
         if (db.isOpen())

@@ -38,6 +38,12 @@ public:
     IniFile& conf() { return m_conf; }
     AppConfig& config() { return m_config; }
 
+Q_SIGNALS:
+    // The program's database was found damaged while the program worked (on any
+    // thread); nothing more is written into it. Emitted once, on the data module's
+    // thread, with the text to show the user.
+    void databaseDamaged(const QString& message);
+
 private:
     AppConfig& m_config;
     QString m_homePath;

@@ -1,5 +1,6 @@
 #include "CustomerFields.h"
 
+#include "Database.h"
 #include "SysParams.h"
 #include "Transaction.h"
 
@@ -12,7 +13,7 @@ namespace {
 void setError(QString* error, const QSqlQuery& q)
 {
     if (error)
-        *error = q.lastError().text();
+        *error = Database::describe(q.lastError());
 }
 
 CustomerField field(const char* column, const char* label, int position, int width)

@@ -1,15 +1,17 @@
 #include "Database.h"
 
+#include "DatabaseDamage.h"
 #include "util/Clock.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace {
@@ -92,45 +94,11 @@ void lenFunction(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_int(context, static_cast<int>(textArg(argv[0]).size()));
 }
 
-// Checks an existing file's SQLite header without letting SQLite near it: a file that
-// is not a database, or one cut short (its header names more pages than it holds),
-// must be reported, never opened for writing. Empty when the file looks sound.
-QString checkFileHeader(const QString& filePath)
-{
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取文件：%1").arg(file.errorString());
-    if (file.size() == 0)
-        return {};
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return QStringLiteral("不是数据库文件");
-    const auto be32 = [&](int offset) {
-        return (quint32(quint8(header[offset])) << 24) | (quint32(quint8(header[offset + 1])) << 16)
-               | (quint32(quint8(header[offset + 2])) << 8) | quint32(quint8(header[offset + 3]));
-    };
-    const quint32 rawPageSize = (quint32(quint8(header[16])) << 8) | quint32(quint8(header[17]));
-    const quint32 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return QStringLiteral("文件头已损坏");
-    // The page count is only meaningful when the header says it is current; pages still
-    // waiting in a write-ahead log may legitimately be missing from the main file.
-    const bool countValid = be32(24) == be32(92) && be32(28) != 0;
-    const QFileInfo wal(filePath + QStringLiteral("-wal"));
-    const bool walPending = wal.exists() && wal.size() > 0;
-    if (countValid && !walPending && quint64(file.size()) < quint64(be32(28)) * pageSize)
-        return QStringLiteral("文件不完整或已损坏");
-    return {};
-}
-
 } // namespace
 
 bool Database::registerJetFunctions(const QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3* sqlite = sqliteHandle(db);
     if (!sqlite)
         return false;
     struct Function
@@ -156,19 +124,77 @@ bool Database::registerJetFunctions(const QSqlDatabase& db)
     return true;
 }
 
-QString Database::rewriteJet(const QString& sql)
+sqlite3* Database::sqliteHandle(const QSqlDatabase& db)
 {
-    static const QRegularExpression top(
-            QStringLiteral(R"(^(\s*select\s+(?:distinct\s+)?)top\s+(\d+)\s+(.*?)\s*;?\s*$)"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = top.match(sql);
-    if (!m.hasMatch())
-        return sql;
-    return m.captured(1) + m.captured(3) + QStringLiteral(" limit ") + m.captured(2);
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+int Database::resultCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : SQLITE_OK;
+}
+
+QString Database::describe(const QSqlError& error)
+{
+    const QString detail = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return describe(resultCode(error), detail);
+}
+
+QString Database::describe(const QSqlDatabase& db, const QSqlError& error)
+{
+    const int code = resultCode(error);
+    // The commit hook turns a write into a damaged file into a failed constraint.
+    if (code == SQLITE_CONSTRAINT && DatabaseDamage::isDamaged(db))
+        return DatabaseDamage::message();
+    sqlite3* handle = sqliteHandle(db);
+    if (handle && code == SQLITE_IOERR && sqlite3_system_errno(handle) == ENOSPC)
+        return describe(SQLITE_FULL, error.databaseText());
+    return describe(error);
+}
+
+QString Database::describe(int resultCode, const QString& detail)
+{
+    QString what;
+    switch (resultCode & 0xff) {
+    case SQLITE_FULL:
+        what = QStringLiteral("磁盘已满，无法写入数据库，请腾出磁盘空间后重试");
+        break;
+    case SQLITE_CORRUPT:
+        what = QStringLiteral("文件已损坏，请从备份恢复");
+        break;
+    case SQLITE_NOTADB:
+        what = QStringLiteral("不是数据库文件");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("读写磁盘出错");
+        break;
+    case SQLITE_CANTOPEN:
+        what = QStringLiteral("无法打开文件");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        what = QStringLiteral("没有写入权限");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("数据库正被其他程序占用，请稍后重试");
+        break;
+    default:
+        return detail;
+    }
+    return detail.isEmpty() ? what : QStringLiteral("%1（%2）").arg(what, detail);
 }
 
 QSqlDatabase Database::open(const QString& filePath, const QString& connectionName, bool createIfMissing,
-                            QString* error)
+                            QString* error, Journal journal, const Acceptance& accept)
 {
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                               ? QSqlDatabase::database(connectionName, false)
@@ -181,39 +207,53 @@ QSqlDatabase Database::open(const QString& filePath, const QString& connectionNa
         return db;
     };
 
+    if (DatabaseDamage::isDamaged(filePath))
+        return fail(DatabaseDamage::message());
+    const quint64 reportsBefore = DatabaseDamage::reportsOnThisThread();
+    const auto discardReports = qScopeGuard([&] { DatabaseDamage::discardReportsSince(reportsBefore); });
     const QFileInfo info(filePath);
     const bool existed = info.exists();
     if (!existed && !createIfMissing)
         return fail(QStringLiteral("数据库文件不存在：%1").arg(filePath));
 
-    if (existed) {
-        const QString headerProblem = checkFileHeader(filePath);
-        if (!headerProblem.isEmpty())
-            return fail(headerProblem);
-    }
-
     db.setDatabaseName(filePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())
-        return fail(db.lastError().text());
+        return fail(describe(db.lastError()));
 
-    // A file that is not an SQLite database opens fine; the first read finds out.
+    // A file that is not an SQLite database opens fine; the first read finds out, and
+    // SQLite also refuses a file shorter than its header says (pages still waiting in the
+    // write-ahead log counted). The file is looked at through SQLite only: opening and
+    // closing it any other way would drop every POSIX lock this process holds on it, and
+    // another process would then take itself for the last user and delete our log.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
-        return fail(QStringLiteral("文件已损坏（%1）").arg(probe.lastError().databaseText()));
+        return fail(describe(db, probe.lastError()));
     probe.finish();
+    if (accept) {
+        const QString refusal = accept(db);
+        if (!refusal.isEmpty())
+            return fail(refusal);
+    }
 
     if (!existed)
         QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     QSqlQuery pragma(db);
-    // WAL lets the send thread write while the windows read. A read-only file keeps its
-    // journal mode: changing it would need a write.
-    if (QFileInfo(filePath).isWritable())
-        pragma.exec(QStringLiteral("pragma journal_mode=wal"));
-    pragma.exec(QStringLiteral("pragma synchronous=normal"));
-    if (!registerJetFunctions(db))
-        return fail(QStringLiteral("无法注册数据库函数"));
+    if (journal == Journal::WriteAheadLog) {
+        // WAL lets the send thread write while the windows read. A read-only file keeps
+        // its journal mode: changing it would need a write.
+        if (QFileInfo(filePath).isWritable())
+            pragma.exec(QStringLiteral("pragma journal_mode=wal"));
+        pragma.exec(QStringLiteral("pragma synchronous=normal"));
+    } else {
+        // The file is moved into place after it is closed: every commit must already be
+        // on the disk by then.
+        pragma.exec(QStringLiteral("pragma journal_mode=delete"));
+        pragma.exec(QStringLiteral("pragma synchronous=full"));
+    }
+    if (!registerJetFunctions(db) || !DatabaseDamage::guard(db))
+        return fail(QStringLiteral("无法设置数据库连接"));
     if (error)
         error->clear();
     return db;

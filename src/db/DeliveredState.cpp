@@ -29,7 +29,7 @@ QSqlQuery prepared(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
     if (!q.prepare(sql))
-        throw Failure{q.lastError().text()};
+        throw Failure{Database::describe(q.lastError())};
     return q;
 }
 
@@ -38,7 +38,7 @@ void execWith(QSqlQuery& q, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw Failure{q.lastError().text()};
+        throw Failure{Database::describe(q.lastError())};
 }
 
 QList<QByteArrayView> splitTabs(QByteArrayView line)
@@ -182,7 +182,9 @@ public:
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             m_db = *static_cast<sqlite3* const*>(handle.data());
         if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &m_statement, nullptr) != SQLITE_OK)
-            throw Failure{m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("无数据库连接")};
+            throw Failure{
+                    m_db ? Database::describe(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)))
+                         : QStringLiteral("无数据库连接")};
     }
     ~BulkInsert() { sqlite3_finalize(m_statement); }
     BulkInsert(const BulkInsert&) = delete;
@@ -198,7 +200,7 @@ public:
         const int rc = sqlite3_step(m_statement);
         sqlite3_reset(m_statement);
         if (rc != SQLITE_DONE)
-            throw Failure{QString::fromUtf8(sqlite3_errmsg(m_db))};
+            throw Failure{Database::describe(rc, QString::fromUtf8(sqlite3_errmsg(m_db)))};
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "MainUpgrade.h"
 
 #include "CustomerFields.h"
+#include "Database.h"
 #include "Schema.h"
 #include "SysParams.h"
 #include "Transaction.h"
@@ -27,7 +28,7 @@ bool MainUpgrade::run(const QSqlDatabase& db, QString* error, bool* ran)
         QSqlQuery q(db);
         if (!q.exec(Schema::tableDefinition(QStringLiteral("vis_cust")))) {
             if (error)
-                *error = q.lastError().text();
+                *error = Database::describe(q.lastError());
             return false;
         }
         if (!Schema::createIndexes(db, QStringLiteral("vis_cust"), error))

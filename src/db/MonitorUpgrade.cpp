@@ -1,5 +1,6 @@
 #include "MonitorUpgrade.h"
 
+#include "Database.h"
 #include "Schema.h"
 #include "SysParams.h"
 #include "Transaction.h"
@@ -65,12 +66,12 @@ bool rebuildSmsRecordTable(const QSqlDatabase& db, QString* error)
     QSqlQuery q(db);
     if (!Schema::tableExists(db, table)) {
         if (!q.exec(Schema::tableDefinition(table)))
-            return fail(error, q.lastError().text());
+            return fail(error, Database::describe(q.lastError()));
         return Schema::createIndexes(db, table, error);
     }
 
     if (!q.exec(QStringLiteral("pragma table_info(SmsRecordTable)")))
-        return fail(error, q.lastError().text());
+        return fail(error, Database::describe(q.lastError()));
     QList<QPair<QString, QString>> oldColumns; // name, declared type
     while (q.next())
         oldColumns.append({q.value(1).toString(), q.value(2).toString()});
@@ -79,7 +80,7 @@ bool rebuildSmsRecordTable(const QSqlDatabase& db, QString* error)
     if (!q.exec(QStringLiteral("drop table if exists ") + rebuilt)
         || !q.exec(Schema::tableDefinition(table, rebuilt))
         || !q.exec(QStringLiteral("pragma table_info(") + rebuilt + QLatin1Char(')')))
-        return fail(error, q.lastError().text());
+        return fail(error, Database::describe(q.lastError()));
     QStringList newColumns;
     while (q.next())
         newColumns.append(q.value(1).toString().toLower());
@@ -94,7 +95,7 @@ bool rebuildSmsRecordTable(const QSqlDatabase& db, QString* error)
                     QStringLiteral("alter table %1 add column %2 %3")
                             .arg(rebuilt, quoted(name), type.isEmpty() ? QStringLiteral("text") : type);
             if (!q.exec(add))
-                return fail(error, q.lastError().text());
+                return fail(error, Database::describe(q.lastError()));
         }
         copied.append(quoted(name));
     }
@@ -102,10 +103,10 @@ bool rebuildSmsRecordTable(const QSqlDatabase& db, QString* error)
     if (!copied.isEmpty()
         && !q.exec(QStringLiteral("insert into %1(%2) select %2 from %3 order by rowid")
                            .arg(rebuilt, columns, table)))
-        return fail(error, q.lastError().text());
+        return fail(error, Database::describe(q.lastError()));
     if (!q.exec(QStringLiteral("drop table ") + table)
         || !q.exec(QStringLiteral("alter table %1 rename to %2").arg(rebuilt, table)))
-        return fail(error, q.lastError().text());
+        return fail(error, Database::describe(q.lastError()));
     return Schema::createIndexes(db, table, error);
 }
 
@@ -116,7 +117,7 @@ bool createIpTask(const QSqlDatabase& db, QString* error)
         return true;
     QSqlQuery q(db);
     if (!q.exec(Schema::tableDefinition(table)))
-        return fail(error, q.lastError().text());
+        return fail(error, Database::describe(q.lastError()));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ProgramDatabase.h"
 
 #include "Database.h"
+#include "DatabaseDamage.h"
 #include "DeliveredState.h"
 #include "Schema.h"
 #include "Transaction.h"
@@ -8,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
 #include <cstdio>
 
@@ -40,14 +45,29 @@ bool isReadOnly(const QString& path)
     return !info.isWritable() || !(info.permissions() & writeBits);
 }
 
+const char* const sideFileSuffixes[] = {"-wal", "-shm", "-journal"};
+
 void removeWithSideFiles(const QString& path)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    QFile::remove(path);
+    for (const char* suffix : sideFileSuffixes)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+bool hasSideFiles(const QString& path)
+{
+    for (const char* suffix : sideFileSuffixes) {
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            return true;
+    }
+    return false;
+}
+
 // Builds the delivered database in a side file and moves it into place once it is
-// complete, so an interrupted first start never leaves a half-made file behind.
+// complete, so an interrupted or failed first start never leaves a half-made file
+// behind. The side file keeps a rollback journal: a commit is then on the disk in the
+// file itself, while a write-ahead log could still hold part of it when the file is
+// moved (and be left behind beside it).
 bool createFile(const QString& path, QString* error)
 {
     const QString side = path + QStringLiteral(".new");
@@ -57,9 +77,13 @@ bool createFile(const QString& path, QString* error)
     bool ok = false;
     {
         QString why;
-        QSqlDatabase db = Database::open(side, connection, true, &why);
+        QSqlDatabase db = Database::open(side, connection, true, &why, Database::Journal::Rollback);
         ok = db.isOpen() && ProgramDatabase::createDelivered(db, &why);
         db.close();
+        if (ok && hasSideFiles(side)) {
+            ok = false;
+            why = QStringLiteral("数据库未能完整写入");
+        }
         if (!ok && error)
             *error = why;
     }
@@ -74,6 +98,53 @@ bool createFile(const QString& path, QString* error)
     if (!ok)
         removeWithSideFiles(side);
     return ok;
+}
+
+// A file at most this large is checked page by page (pragma quick_check) when a process
+// first opens it. Measured on this project's databases: about 25 ms for the delivered
+// 5 MB file and 80-100 ms for an 18 MB one on a busy two-core machine (warm cache); a
+// 230 MB file takes about a second, too long for every start and every velmora-cli
+// command. In a larger file damage is found when a statement reads the damaged page,
+// and writing stops then (DatabaseDamage).
+constexpr qint64 QuickCheckLimitBytes = 16 * 1024 * 1024;
+
+// Whether this process still has to check the file: once per file and process, so the
+// send thread's connection does not repeat the check the start-up made.
+bool firstOpenInProcess(const QString& path)
+{
+    static QMutex mutex;
+    static QSet<QString> checked;
+    QMutexLocker lock(&mutex);
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (checked.contains(key))
+        return false;
+    checked.insert(key);
+    return true;
+}
+
+// Empty when the file is sound; otherwise why not. A damaged file is recorded as such.
+QString quickCheck(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("pragma quick_check(1)"))) {
+        const QSqlError error = q.lastError();
+        return DatabaseDamage::noteError(db, error) ? DatabaseDamage::message()
+                                                    : Database::describe(db, error);
+    }
+    if (q.next() && q.value(0).toString() == QLatin1String("ok"))
+        return {};
+    DatabaseDamage::markDamaged(db.databaseName());
+    return DatabaseDamage::message();
+}
+
+// Tables every version of the program's database has held.
+bool hasProgramTables(const QSqlDatabase& db)
+{
+    for (const char* table : {"Users", "sys_params", "cust_info", "cust_group"}) {
+        if (!Schema::tableExists(db, QLatin1String(table)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -118,23 +189,41 @@ QSqlDatabase ProgramDatabase::open(const QString& homePath, const QString& conne
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return fail(QStringLiteral("该路径不是文件"));
+    bool made = false;
     // An empty file holds nothing to lose: it is treated like a missing one.
     if (!info.exists() || info.size() == 0) {
-        if (!QDir().mkpath(info.absolutePath()))
-            return fail(QStringLiteral("无法创建目录 %1").arg(QDir::toNativeSeparators(info.absolutePath())));
+        const QString folder = info.absolutePath();
+        const bool folderExisted = QFileInfo::exists(folder);
+        if (!QDir().mkpath(folder))
+            return fail(QStringLiteral("无法创建目录 %1").arg(QDir::toNativeSeparators(folder)));
         QString why;
-        if (!createFile(path, &why))
+        if (!createFile(path, &why)) {
+            if (!folderExisted)
+                QDir().rmdir(folder);
             return fail(QStringLiteral("无法创建数据库：%1").arg(why));
-        if (created)
-            *created = true;
+        }
+        made = true;
     } else if (isReadOnly(path)) {
         return fail(QStringLiteral("文件是只读的，程序需要写入权限"));
     }
 
+    const bool check = !made && info.size() <= QuickCheckLimitBytes && firstOpenInProcess(path);
+    const auto accept = [check](const QSqlDatabase& db) {
+        if (check) {
+            const QString damage = quickCheck(db);
+            if (!damage.isEmpty())
+                return damage;
+        }
+        return hasProgramTables(db) ? QString()
+                                    : QStringLiteral("这不是 VelmoraSMS 的数据库（缺少程序的数据表）");
+    };
     QString why;
-    QSqlDatabase db = Database::open(path, connectionName, false, &why);
+    QSqlDatabase db =
+            Database::open(path, connectionName, false, &why, Database::Journal::WriteAheadLog, accept);
     if (!db.isOpen())
         return fail(why);
+    if (created)
+        *created = made;
     if (error)
         error->clear();
     return db;

@@ -10,10 +10,13 @@ public:
     // Opens the database of the program home under the given connection name. When the
     // file is missing (or empty) it is built in the delivered state (Schema +
     // DeliveredState) in a side file and moved into place only when complete, with
-    // mode 0600; *created then says so. A file that is not a database, is truncated or
-    // corrupt, or is read-only is refused: error gets a Chinese message naming the
-    // file, the connection stays registered but closed, and the file is left exactly
-    // as it was. The upgrades are not run here (MainUpgrade, MonitorUpgrade).
+    // mode 0600; *created then says so; a failed build leaves nothing behind. A file
+    // that is not a database, is truncated or damaged (a small file is checked page by
+    // page at its first open in the process), is known to be damaged, lacks the
+    // program's tables or is read-only is refused: error gets a Chinese message naming
+    // the file and the reason (a full disk is named as such), the connection stays
+    // registered but closed, and the file is left exactly as it was. The upgrades are
+    // not run here (MainUpgrade, MonitorUpgrade).
     static QSqlDatabase open(const QString& homePath, const QString& connectionName, QString* error,
                              bool* created = nullptr);
 

@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "Database.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -145,7 +147,7 @@ bool exec(const QSqlDatabase& db, const QString& sql, QString* error)
     if (q.exec(sql))
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = Database::describe(q.lastError());
     return false;
 }
 

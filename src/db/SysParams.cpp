@@ -1,5 +1,7 @@
 #include "SysParams.h"
 
+#include "Database.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -32,7 +34,7 @@ bool SysParams::setValue(const QSqlDatabase& db, int type, const QString& value,
     q.bindValue(QStringLiteral(":t"), type);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = Database::describe(q.lastError());
         return false;
     }
     if (q.numRowsAffected() > 0)
@@ -52,7 +54,7 @@ bool SysParams::insert(const QSqlDatabase& db, int type, const QString& name, co
     q.bindValue(QStringLiteral(":r"), remark);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = Database::describe(q.lastError());
         return false;
     }
     return true;

@@ -1,12 +1,15 @@
 #include "TestHome.h"
 #include "app/AppDataModule.h"
 #include "core/AppConfig.h"
+#include "db/DatabaseDamage.h"
 #include "util/Scramble.h"
 #include "util/ScrambleKeys.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 class TestAppDataModule : public QObject
 {
@@ -17,6 +20,7 @@ private Q_SLOTS:
     void settingsAreLoaded();
     void unusableDatabaseFile_data();
     void unusableDatabaseFile();
+    void damageFoundOnAnotherThreadIsAnnounced();
 
 private:
     static QByteArray contents(const QString& path);
@@ -63,6 +67,28 @@ void TestAppDataModule::unusableDatabaseFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("text file") << QByteArray("this is not a database\n");
     QTest::newRow("cut-off database header") << QByteArray("SQLite format 3\0\x10\0", 19);
+}
+
+// The send thread meets the damage; the windows' thread is told, once, and the
+// connection of the windows refuses to write from then on.
+void TestAppDataModule::damageFoundOnAnotherThreadIsAnnounced()
+{
+    TestHome home;
+    AppConfig config;
+    AppDataModule dm(config);
+    QVERIFY2(dm.open(), qPrintable(dm.connectionError()));
+    QSignalSpy damaged(&dm, &AppDataModule::databaseDamaged);
+    const QString path = dm.connData().databaseName();
+    std::unique_ptr<QThread> sender(QThread::create([path] {
+        DatabaseDamage::markDamaged(path);
+        DatabaseDamage::markDamaged(path);
+    }));
+    sender->start();
+    QVERIFY(sender->wait());
+    QTRY_COMPARE(damaged.size(), 1);
+    QVERIFY(damaged.at(0).at(0).toString().contains(QStringLiteral("备份")));
+    QSqlQuery query(dm.connData());
+    QVERIFY(!query.exec(QStringLiteral("insert into cust_info(cust_id,cust_name) values(1,'lost')")));
 }
 
 void TestAppDataModule::unusableDatabaseFile()

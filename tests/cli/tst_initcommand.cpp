@@ -129,6 +129,34 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), garbage);
     }
 
+    void otherProgramsDatabaseIsNamedAsSuch()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("data/calllog2.db"));
+        home.writeFile(QStringLiteral("data/keep"), "x");
+        const QString connection = QStringLiteral("foreign");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("create table notes(id integer primary key, body text)")));
+            QVERIFY(q.exec(QStringLiteral("insert into notes(body) values('shopping list')")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        const CliRun r = run(home.path());
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("不是 VelmoraSMS 的数据库")), qPrintable(r.err));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
     void unusableHomeOrArguments_data()
     {
         QTest::addColumn<bool>("homeBelowAFile");

@@ -164,10 +164,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("repairIt");
         QTest::addColumn<int>("rowsBefore"); // rows of the steps done before the failing one
         const auto refuse = [](int type) {
-            return QStringList{
-                    QStringLiteral("create trigger refuse before insert on sys_params when "
-                                   "new.param_type_id=%1 begin select raise(abort,'refused'); end")
-                            .arg(type)};
+            return QStringList{QStringLiteral("create trigger refuse before insert on sys_params when "
+                                              "new.param_type_id=%1 begin select raise(abort,'refused'); end")
+                                       .arg(type)};
         };
         QTest::newRow("sending method row refused") << -2 << refuse(-6) << "drop trigger refuse" << 0;
         QTest::newRow("task table cannot be created")

@@ -1,3 +1,5 @@
+#include "CliRun.h"
+#include "DamagedFile.h"
 #include "TestHome.h"
 #include "db/DeliveredState.h"
 #include "db/ProgramDatabase.h"
@@ -5,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -31,6 +35,60 @@ QByteArray smallDatabaseBytes(const QString& scratchPath)
     QFile f(scratchPath);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// A program database whose parameter table is damaged inside, found only by reading it.
+QByteArray damagedProgramDatabaseBytes()
+{
+    TestHome scratch;
+    const QString connection = QStringLiteral("scratch");
+    {
+        QString error;
+        QSqlDatabase db = ProgramDatabase::open(scratch.path(), connection, &error);
+        if (!db.isOpen())
+            return {};
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    const QString path = ProgramDatabase::filePath(scratch.path());
+    if (!damageTable(path, QStringLiteral("sys_params")))
+        return {};
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+struct SmallDiskRun
+{
+    bool mounted = false;
+    QString out;
+    QString err;
+};
+
+// Runs a shell script with a small file system of the given size on the home's data
+// folder, in a mount namespace of its own that goes away with the script. $CLI names
+// velmora-cli. mounted is false where this system allows no such mount.
+SmallDiskRun runOnSmallDisk(const TestHome& home, const QString& size, const QString& script)
+{
+    QDir().mkpath(home.filePath(QStringLiteral("data")));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_HOME"), home.path());
+    env.insert(QStringLiteral("CLI"), CliRun::program());
+    process.setProcessEnvironment(env);
+    const QString mount =
+            QStringLiteral("mount -t tmpfs -o size=\"$1\" tmpfs \"$VELMORA_HOME/data\" || exit 0\n"
+                           "echo mounted\n");
+    process.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), mount + script,
+                   QStringLiteral("sh"), size});
+    SmallDiskRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.mounted = run.out.startsWith(QStringLiteral("mounted\n"));
+    return run;
 }
 
 QStringList dataFolder(const TestHome& home)
@@ -183,14 +241,24 @@ private Q_SLOTS:
     void badFileIsRefusedAndLeftAlone_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("not a database") << "garbage";
-        QTest::newRow("truncated") << "truncated";
-        QTest::newRow("corrupt first page") << "corrupt";
-        QTest::newRow("read-only") << "readonly";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not a database") << "garbage"
+                                        << "不是数据库文件";
+        QTest::newRow("truncated") << "truncated"
+                                   << "损坏";
+        QTest::newRow("corrupt first page") << "corrupt"
+                                            << "损坏";
+        QTest::newRow("damaged inside") << "damaged"
+                                        << "请从备份恢复";
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "不是 VelmoraSMS 的数据库";
+        QTest::newRow("read-only") << "readonly"
+                                   << "只读";
     }
     void badFileIsRefusedAndLeftAlone()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, why);
         TestHome home;
         const QByteArray sound = smallDatabaseBytes(home.filePath(QStringLiteral("scratch.db")));
         QVERIFY(sound.size() > 16 * 1024);
@@ -201,6 +269,8 @@ private Q_SLOTS:
             content = sound.left(sound.size() / 2);
         else if (kind == QLatin1String("corrupt"))
             content = sound.left(100) + QByteArray(4096 - 100, '\xff') + sound.mid(4096);
+        else if (kind == QLatin1String("damaged"))
+            content = damagedProgramDatabaseBytes();
         else
             content = sound;
         home.writeFile(QStringLiteral("data/calllog2.db"), content);
@@ -215,11 +285,116 @@ private Q_SLOTS:
         QVERIFY(!db.isOpen());
         QVERIFY(!created);
         QVERIFY2(error.contains(path) && error.contains(QStringLiteral("无法打开")), qPrintable(error));
+        QVERIFY2(error.contains(why), qPrintable(error));
 
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll() == content);
         QCOMPARE(dataFolder(home), before);
+    }
+
+    // A second connection of this process (the send thread's beside the windows') must
+    // not cost the first one its locks: another process that opens and closes the file
+    // meanwhile would then take itself for the last user and delete the write-ahead log
+    // under our feet, and whatever this process writes afterwards is lost to everyone else.
+    void otherProcessLeavesOurLogAlone()
+    {
+        TestHome home;
+        const QString path = ProgramDatabase::filePath(home.path());
+        QString error;
+        QSqlDatabase holder = ProgramDatabase::open(home.path(), QStringLiteral("holder"), &error);
+        QVERIFY2(holder.isOpen(), qPrintable(error));
+        QSqlQuery q(holder);
+        const QString insert =
+                QStringLiteral("insert into SmsRecordTable(PhoneNumber,SmsContent) values(?,?)");
+        QVERIFY(q.prepare(insert));
+        q.addBindValue(QStringLiteral("13900000001"));
+        q.addBindValue(QStringLiteral("before"));
+        QVERIFY(q.exec());
+        QSqlDatabase second = ProgramDatabase::open(home.path(), QStringLiteral("second"), &error);
+        QVERIFY2(second.isOpen(), qPrintable(error));
+
+        const CliRun queued =
+                CliRun::run({QStringLiteral("queue"), QStringLiteral("--to"), QStringLiteral("13800138000"),
+                             QStringLiteral("--text"), QStringLiteral("hello")},
+                            home.path());
+        QVERIFY2(queued.exitCode == 0, qPrintable(queued.err));
+        QVERIFY2(QFileInfo::exists(path + QStringLiteral("-wal")), "the other process deleted our log");
+
+        QVERIFY(q.prepare(insert));
+        q.addBindValue(QStringLiteral("13900000002"));
+        q.addBindValue(QStringLiteral("after"));
+        QVERIFY(q.exec());
+        const CliRun again =
+                CliRun::run({QStringLiteral("queue"), QStringLiteral("--to"), QStringLiteral("13800138001"),
+                             QStringLiteral("--text"), QStringLiteral("again")},
+                            home.path());
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(q.exec(QStringLiteral("select count(*) from SmsRecordTable")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 4);
+        q.finish();
+        second.close();
+        holder.close();
+
+        // What another process finds once everybody has gone.
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        check.setDatabaseName(path);
+        QVERIFY(check.open());
+        QSqlQuery c(check);
+        QVERIFY(c.exec(QStringLiteral("pragma integrity_check")) && c.next());
+        QCOMPARE(c.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(c.exec(QStringLiteral("select count(*) from SmsRecordTable")) && c.next());
+        QCOMPARE(c.value(0).toInt(), 4);
+    }
+
+    // A first start that runs out of disk space leaves nothing behind (every later start
+    // would refuse a half-built file) and says that the disk is full. The sizes stop it
+    // at the first page, halfway through, and where a write-ahead log of the new file
+    // would fit but the file it is copied into would not.
+    void firstStartOnFullDisk_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing fits") << "64k"
+                                      << "mounted\nrc=1\nagain=1\n";
+        QTest::newRow("half fits") << "3m"
+                                   << "mounted\nrc=1\nagain=1\n";
+        QTest::newRow("file fits once") << "7m"
+                                        << "mounted\nrc=0\ncalllog2.db\nagain=0\n";
+    }
+    void firstStartOnFullDisk()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, expected);
+        TestHome home;
+        const SmallDiskRun run =
+                runOnSmallDisk(home, size,
+                               QStringLiteral("\"$CLI\" init >/dev/null\necho \"rc=$?\"\n"
+                                              "ls -A \"$VELMORA_HOME/data\"\n"
+                                              "\"$CLI\" init >/dev/null\necho \"again=$?\"\n"));
+        if (!run.mounted)
+            QSKIP("this system allows no private tmpfs mount");
+        QCOMPARE(run.out, expected);
+        if (expected.contains(QStringLiteral("rc=1"))) {
+            QVERIFY2(run.err.contains(QStringLiteral("磁盘已满")), qPrintable(run.err));
+            QVERIFY2(!run.err.contains(QStringLiteral("损坏")), qPrintable(run.err));
+        }
+    }
+
+    // A sound database on a full disk is reported as such, not as a damaged file.
+    void fullDiskIsNotCalledDamage()
+    {
+        TestHome home;
+        const SmallDiskRun run = runOnSmallDisk(
+                home, QStringLiteral("6m"),
+                QStringLiteral("\"$CLI\" init >/dev/null || exit 0\n"
+                               "dd if=/dev/zero of=\"$VELMORA_HOME/data/filler\" bs=64k 2>/dev/null\n"
+                               "\"$CLI\" queue --to 13800138000 --text hello\necho \"rc=$?\"\n"));
+        if (!run.mounted)
+            QSKIP("this system allows no private tmpfs mount");
+        QCOMPARE(run.out, QStringLiteral("mounted\nrc=1\n"));
+        QVERIFY2(run.err.contains(QStringLiteral("磁盘已满")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QStringLiteral("损坏")), qPrintable(run.err));
     }
 
     void folderInPlaceOfFile()

@@ -36,6 +36,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(AppConfig::current().productName());
 
     MainWindow mainForm(dm1, &runStartupLogin);
+    QObject::connect(&dm1, &AppDataModule::databaseDamaged, &mainForm, [&mainForm](const QString& message) {
+        dialogService().error(&mainForm, QStringLiteral("系统提示："), message);
+    });
     QObject::connect(&instance, &SingleInstance::raiseRequested, &mainForm, &MainWindow::bringForward);
     if (!mainForm.startUp())
         return 0;
