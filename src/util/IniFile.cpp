@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace {
@@ -35,6 +36,16 @@ bool hasLineBreak(const QString& text)
 QString indexKey(const QString& lowerSection, const QString& lowerKey)
 {
     return lowerSection + u'\n' + lowerKey;
+}
+
+// Longer than the coarsest timestamp of the file systems in use (FAT keeps 2 s).
+constexpr qint64 settleNs = 2'000'000'000;
+
+qint64 nowNs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace
@@ -97,6 +108,7 @@ void IniFile::reload()
     m_status = Status::Read;
     m_readError.clear();
     m_stamp = stampOf(m_path);
+    m_recentlyChanged = m_stamp.exists && nowNs() - m_stamp.modifiedNs < settleNs;
 
     QByteArray bytes;
     struct stat info = {};
@@ -138,7 +150,7 @@ void IniFile::reload()
 
 bool IniFile::reloadIfChanged()
 {
-    if (stampOf(m_path) == m_stamp)
+    if (!m_recentlyChanged && stampOf(m_path) == m_stamp)
         return false;
     reload();
     return true;
@@ -415,5 +427,6 @@ bool IniFile::save()
         return false;
     m_encoding = encoding;
     m_stamp = stampOf(m_path);
+    m_recentlyChanged = true;
     return true;
 }

@@ -62,8 +62,10 @@ public:
     // Re-reads the file, picking up changes made by another IniFile on the same path.
     void reload();
     // Re-reads the file only when it changed on disk since it was last read or written
-    // here (another object or process wrote it); a stat, not a read, otherwise.
-    // Returns whether it re-read.
+    // here (another object or process wrote it); a stat, not a read, otherwise. A file
+    // changed within the last two seconds is re-read each time until it settles: a
+    // second change in the same tick of the file system's clock, of the same size and
+    // in place, would look unchanged to a stat. Returns whether it re-read.
     bool reloadIfChanged();
 
 private:
@@ -112,4 +114,5 @@ private:
     Status m_status = Status::Read;
     QString m_readError;
     Stamp m_stamp;
+    bool m_recentlyChanged = false;
 };

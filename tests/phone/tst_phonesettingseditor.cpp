@@ -2,6 +2,7 @@
 #include "phone/PhoneSettingsEditor.h"
 #include "util/IniFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTest>
 #include <sys/inotify.h>
@@ -256,6 +257,13 @@ private Q_SLOTS:
     void settingsAreReadOnceAndAfterAChange()
     {
         QVERIFY(m_settings->setPort(1, QStringLiteral("com3:")));
+        {
+            // A file changed a moment ago is re-read until it settles; this one is old.
+            QFile f(m_settings->path());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                  QFileDevice::FileModificationTime));
+        }
         SmsServerSettings engine(m_settings->path());
         OpenWatch watch(m_settings->path());
         for (int i = 0; i < 20; ++i) {

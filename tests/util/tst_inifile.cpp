@@ -1,5 +1,6 @@
 #include "util/IniFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,6 +63,14 @@ private:
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(content);
         return path;
+    }
+    // Dates the file's last change an hour back, as for a file nobody touched lately.
+    static void settle(const QString& path)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                              QFileDevice::FileModificationTime));
     }
     QByteArray read(const QString& path)
     {
@@ -319,14 +328,22 @@ private Q_SLOTS:
     void reloadIfChangedSeesOtherWriters()
     {
         const QString path = write("[s]\nk=1\n");
+        settle(path);
         IniFile reader(path);
-        IniFile writer(path);
         QVERIFY(!reader.reloadIfChanged());
+        IniFile writer(path);
         QVERIFY(writer.writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2")));
-        QVERIFY(!writer.reloadIfChanged());
+        // Nothing is re-read behind the caller's back.
         QCOMPARE(reader.readString(QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("1"));
         QVERIFY(reader.reloadIfChanged());
         QCOMPARE(reader.readString(QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("2"));
+        // Rewritten in place, same size, at once: the time stamp may not have moved.
+        write("[s]\nk=3\n");
+        QVERIFY(reader.reloadIfChanged());
+        QCOMPARE(reader.readString(QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("3"));
+        settle(path);
+        QVERIFY(reader.reloadIfChanged());
+        QVERIFY(!reader.reloadIfChanged());
     }
 };
 
