@@ -1,5 +1,6 @@
 #include "AutoLogin.h"
 
+#include "auth/LoginToken.h"
 #include "auth/UserAccounts.h"
 #include "core/LoginSession.h"
 #include "util/IniFile.h"
@@ -19,9 +20,14 @@ QString unscrambleRemembered(const QString& stored)
     try {
         return unscrambleText(stored, ScrambleKeys::login());
     } catch (const ScrambleConversionError&) {
-        // Compared as stored, it cannot match a hash, so the login resets itself.
+        // Compared as stored, it cannot match a token's hash, so the login resets itself.
         return stored;
     }
+}
+
+QString rememberedUser(const IniFile& conf)
+{
+    return conf.readString(otherSection, loginUserKey, administratorName).trimmed();
 }
 
 } // namespace
@@ -31,28 +37,50 @@ AutoLogin::Result AutoLogin::tryLogin(const QSqlDatabase& db, IniFile& conf)
     if (conf.readInteger(otherSection, autoLoginKey, 0) != 1)
         return Result::NotEnabled;
 
-    const QString userName = conf.readString(otherSection, loginUserKey, administratorName).trimmed();
-    const QString remembered = unscrambleRemembered(conf.readString(otherSection, pwKey, scrambledEmpty()));
+    const QString userName = rememberedUser(conf);
+    const QString token = unscrambleRemembered(conf.readString(otherSection, pwKey, scrambledEmpty()));
 
+    const UserAccounts accounts(db);
     QString error;
-    const std::optional<UserAccount> account = UserAccounts(db).findByName(userName, &error);
+    const std::optional<UserAccount> account = accounts.findByName(userName, &error);
     if (!error.isEmpty())
         return Result::Unavailable;
-    if (account && account->passwd == remembered) {
-        LoginSession& session = LoginSession::current();
-        session.userName = userName;
-        session.userId = account->userId;
-        return Result::LoggedIn;
+    if (account) {
+        const QString stored = accounts.loginTokenHash(account->userId, &error);
+        if (!error.isEmpty())
+            return Result::Unavailable;
+        const QString presented = LoginToken::hashOf(token);
+        if (!stored.isEmpty() && !presented.isNull() && presented == stored) {
+            LoginSession& session = LoginSession::current();
+            session.userName = userName;
+            session.userId = account->userId;
+            return Result::LoggedIn;
+        }
+        // A token that does not match is of no further use to anybody.
+        accounts.revokeLoginToken(account->userId, &error);
     }
     reset(conf);
     return Result::Reset;
 }
 
-bool AutoLogin::remember(IniFile& conf, const QString& userName, const QString& storedPasswd)
+bool AutoLogin::remember(const QSqlDatabase& db, IniFile& conf, int userId, const QString& userName)
 {
+    const QString token = LoginToken::generate();
+    if (token.isEmpty())
+        return false;
+    QString error;
+    // conf.ini first: when it cannot take the token, the database keeps no hash that
+    // nobody holds the token of.
     return conf.writeInteger(otherSection, autoLoginKey, 1)
            && conf.writeString(otherSection, loginUserKey, userName)
-           && conf.writeString(otherSection, pwKey, scrambleText(storedPasswd, ScrambleKeys::login()));
+           && conf.writeString(otherSection, pwKey, scrambleText(token, ScrambleKeys::login()))
+           && UserAccounts(db).setLoginTokenHash(userId, LoginToken::hashOf(token), &error);
+}
+
+bool AutoLogin::revoke(const QSqlDatabase& db, int userId)
+{
+    QString error;
+    return UserAccounts(db).revokeLoginToken(userId, &error);
 }
 
 bool AutoLogin::reset(IniFile& conf)
@@ -62,9 +90,18 @@ bool AutoLogin::reset(IniFile& conf)
            && conf.writeString(otherSection, pwKey, scrambledEmpty());
 }
 
-bool AutoLogin::cancel(IniFile& conf)
+bool AutoLogin::cancel(const QSqlDatabase& db, IniFile& conf)
 {
-    return conf.writeInteger(otherSection, autoLoginKey, 0);
+    const bool written = conf.writeInteger(otherSection, autoLoginKey, 0)
+                         && conf.writeString(otherSection, pwKey, scrambledEmpty());
+    // With the token gone from conf.ini the login is over for this home; the hash goes
+    // too, so that an older copy of conf.ini is worthless. When the database cannot be
+    // asked now, the next automatic login that finds no match removes it.
+    const UserAccounts accounts(db);
+    QString error;
+    if (const std::optional<UserAccount> account = accounts.findByName(rememberedUser(conf), &error))
+        accounts.revokeLoginToken(account->userId, &error);
+    return written;
 }
 
 QString AutoLogin::scrambledEmpty()

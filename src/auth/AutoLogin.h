@@ -5,9 +5,12 @@
 
 class IniFile;
 
-// The remembered login in conf.ini [other]: AutoLogin, LoginUser and pw. pw holds the
-// account's stored password hash scrambled with the login key, never the password,
-// so a password change (a new hash) ends the remembered login by itself.
+// The remembered login in conf.ini [other]: AutoLogin, LoginUser and pw. pw holds a
+// random token (scrambled with the login key, as the file has always kept it); the
+// database keeps only the token's hash, in login_tokens beside the user. Neither the
+// password nor its hash ever leaves the database, so a copy of the database cannot be
+// turned into a login, and revoking the hash (a password change, "自动登录" unticked,
+// the cancel command) ends the remembered login even for an old copy of conf.ini.
 class AutoLogin
 {
 public:
@@ -20,12 +23,17 @@ public:
 
     // The automatic login at start-up.
     static Result tryLogin(const QSqlDatabase& db, IniFile& conf);
-    // Remembers a successful login for the next starts.
-    static bool remember(IniFile& conf, const QString& userName, const QString& storedPasswd);
+    // Remembers a successful login for the next starts: a new token for the user, its
+    // hash in the database (replacing the user's earlier one), the token in conf.ini.
+    static bool remember(const QSqlDatabase& db, IniFile& conf, int userId, const QString& userName);
+    // Ends the user's remembered login in the database.
+    static bool revoke(const QSqlDatabase& db, int userId);
     // AutoLogin=0, LoginUser=admin, pw=the scrambled empty text.
     static bool reset(IniFile& conf);
-    // The menu command: AutoLogin=0, the rest stays.
-    static bool cancel(IniFile& conf);
+    // The menu command: AutoLogin=0 and the token gone from conf.ini and, for the
+    // remembered user, from the database; LoginUser stays. False when conf.ini could
+    // not be written.
+    static bool cancel(const QSqlDatabase& db, IniFile& conf);
 
     // The scrambled form of the empty text: a two-digit seed and nothing else.
     static QString scrambledEmpty();

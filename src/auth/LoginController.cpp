@@ -6,14 +6,23 @@
 
 #include <utility>
 
-LoginController::LoginController(QSqlDatabase db, IniFile& conf)
+LoginController::LoginController(QSqlDatabase db, IniFile& conf, QString databaseError)
     : m_accounts(std::move(db))
     , m_conf(conf)
+    , m_databaseError(std::move(databaseError))
 {}
+
+void LoginController::preferOpenError()
+{
+    if (!m_error.isEmpty() && !m_accounts.database().isOpen() && !m_databaseError.isEmpty())
+        m_error = m_databaseError;
+}
 
 QStringList LoginController::userNames()
 {
-    return m_accounts.userNames(&m_error);
+    const QStringList names = m_accounts.userNames(&m_error);
+    preferOpenError();
+    return names;
 }
 
 LoginController::Outcome LoginController::submit(const QString& userName, const QString& password,
@@ -24,8 +33,10 @@ LoginController::Outcome LoginController::submit(const QString& userName, const 
         return Outcome::EmptyName;
 
     const std::optional<UserAccount> account = m_accounts.findByName(name, &m_error);
-    if (!m_error.isEmpty())
+    if (!m_error.isEmpty()) {
+        preferOpenError();
         return Outcome::DatabaseError;
+    }
     if (!account)
         return Outcome::UnknownUser;
 
@@ -33,11 +44,22 @@ LoginController::Outcome LoginController::submit(const QString& userName, const 
     if (!PasswordHash::verify(account->passwd, password))
         return m_attempts >= MaxAttempts ? Outcome::TooManyAttempts : Outcome::WrongPassword;
 
+    if (!account->passwd.isEmpty() && !PasswordHash::isHash(account->passwd)) {
+        // A password kept in clear by an earlier installation is hashed now that it is
+        // known; should that fail, the login still stands and the next one tries again.
+        const QString hash = PasswordHash::hash(password);
+        QString ignored;
+        if (!hash.isNull())
+            m_accounts.setPasswd(account->userId, hash, &ignored);
+    }
+
     LoginSession& session = LoginSession::current();
     session.userName = name;
     session.userId = account->userId;
     if (rememberLogin)
-        AutoLogin::remember(m_conf, name, account->passwd);
+        AutoLogin::remember(m_accounts.database(), m_conf, account->userId, name);
+    else
+        AutoLogin::revoke(m_accounts.database(), account->userId);
     return Outcome::LoggedIn;
 }
 

@@ -25,7 +25,9 @@ public:
 
     static constexpr int MaxAttempts = 3;
 
-    LoginController(QSqlDatabase db, IniFile& conf);
+    // databaseError: why db could not be opened, when it could not; it is then the
+    // errorText() of every look-up, since a closed connection cannot say it itself.
+    LoginController(QSqlDatabase db, IniFile& conf, QString databaseError = {});
 
     // The names for the drop-down list, in table order.
     QStringList userNames();
@@ -56,8 +58,11 @@ public:
     static bool showsHint(int pwflag) { return pwflag == 1; }
 
 private:
+    void preferOpenError();
+
     UserAccounts m_accounts;
     IniFile& m_conf;
+    QString m_databaseError;
     int m_attempts = 0;
     QString m_error;
 };

@@ -12,6 +12,8 @@ namespace {
 // around it still recognises the text exactly as it was set.
 bool oldPasswordMatches(const QString& stored, const QString& typed)
 {
+    if (!PasswordHash::isHash(stored))
+        return stored.trimmed() == typed.trimmed();
     return PasswordHash::verify(stored, typed.trimmed()) || PasswordHash::verify(stored, typed);
 }
 
@@ -41,6 +43,7 @@ PasswordChange::Outcome PasswordChange::apply(int userId, const QString& oldPass
         m_error = QStringLiteral("the password could not be hashed");
         return Outcome::Failed;
     }
+    // setPasswd also ends a login remembered under the old password.
     if (!m_accounts.setPasswd(userId, hash, &m_error))
         return Outcome::Failed;
 

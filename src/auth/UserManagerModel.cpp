@@ -1,7 +1,10 @@
 #include "UserManagerModel.h"
 
 #include "auth/PasswordHash.h"
+#include "auth/UserAccounts.h"
 #include "db/Database.h"
+#include "db/MainUpgrade.h"
+#include "db/Transaction.h"
 #include "util/Clock.h"
 
 #include <QSqlError>
@@ -224,6 +227,15 @@ bool UserManagerModel::insertRow(const Row& row)
 
 bool UserManagerModel::updateRow(const Row& row)
 {
+    // A password set here ends the user's remembered login, in the same transaction.
+    const bool passwordChanged = row.passwd != m_original.passwd;
+    if (passwordChanged && !MainUpgrade::ensureLoginTokens(m_db, &m_lastError))
+        return false;
+    Transaction transaction(m_db);
+    if (!transaction.isActive()) {
+        m_lastError = transaction.error();
+        return false;
+    }
     QSqlQuery query(m_db);
     query.prepare(
             QStringLiteral("update users set user_name = :name, passwd = :passwd, update_time = :updated, "
@@ -235,6 +247,12 @@ bool UserManagerModel::updateRow(const Row& row)
     query.bindValue(QStringLiteral(":id"), row.userId);
     if (!query.exec()) {
         m_lastError = query.lastError().text();
+        return false;
+    }
+    if (passwordChanged && !UserAccounts::deleteLoginToken(m_db, row.userId.toInt(), &m_lastError))
+        return false;
+    if (!transaction.commit()) {
+        m_lastError = transaction.error();
         return false;
     }
     return true;
@@ -298,11 +316,25 @@ UserManagerModel::DeleteResult UserManagerModel::deleteUser(int row)
     else if (m_pendingRow >= 0 && !leaveRow(m_pendingRow))
         return DeleteResult::Failed;
 
+    // The user's remembered login goes with the account, so that a later account
+    // given the same id does not inherit it.
+    if (!MainUpgrade::ensureLoginTokens(m_db, &m_lastError))
+        return DeleteResult::Failed;
+    Transaction transaction(m_db);
+    if (!transaction.isActive()) {
+        m_lastError = transaction.error();
+        return DeleteResult::Failed;
+    }
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("delete from users where user_id = :id"));
     query.bindValue(QStringLiteral(":id"), m_rows.at(row).userId);
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
+    if (!query.exec() || !UserAccounts::deleteLoginToken(m_db, m_rows.at(row).userId.toInt(), &m_lastError)) {
+        if (query.lastError().isValid())
+            m_lastError = query.lastError().text();
+        return DeleteResult::Failed;
+    }
+    if (!transaction.commit()) {
+        m_lastError = transaction.error();
         return DeleteResult::Failed;
     }
     beginRemoveRows({}, row, row);

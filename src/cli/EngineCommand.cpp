@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "core/AppConfig.h"
 #include "core/ProgramHome.h"
 #include "engine/SendThread.h"
 #include "engine/SmsEngine.h"
@@ -60,7 +61,7 @@ public:
 
         const QString home = ProgramHome::path();
         PhoneConnections& phones = PhoneConnections::instance();
-        SmsEngine engine(home, phones);
+        SmsEngine engine(home, AppConfig::current(), phones);
         QString error;
         if (!engine.start(method, &error)) {
             err << "engine: " << error << '\n';

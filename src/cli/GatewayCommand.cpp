@@ -1,5 +1,4 @@
 #include "CliCommand.h"
-#include "core/AppConfig.h"
 #include "core/ProgramHome.h"
 #include "db/ProgramDatabase.h"
 #include "net/BalanceQuery.h"
@@ -9,7 +8,6 @@
 #include "net/GatewaySettingsForm.h"
 #include "net/SmsService.h"
 #include "net/SoapError.h"
-#include "util/IniFile.h"
 
 #include <QSqlDatabase>
 #include <optional>
@@ -50,8 +48,6 @@ public:
             err << "velmora-cli gateway: no usable program home (check VELMORA_HOME)\n";
             return 1;
         }
-        AppConfig::current().load(IniFile(ProgramHome::filePath(QStringLiteral("conf.ini"))));
-
         const QString connection = QStringLiteral("velmora-cli-gateway");
         int rc = 1;
         {

@@ -60,7 +60,7 @@ private:
                     : "customer field catalogue already present\n");
 
         QStringList steps;
-        const bool monitorOk = MonitorUpgrade::run(db, MonitorUpgrade::defaultHost(home), &error, &steps);
+        const bool monitorOk = MonitorUpgrade::run(db, &error, &steps);
         for (const QString& step : std::as_const(steps))
             out << "upgraded: " << step << '\n';
         if (!monitorOk) {

@@ -1,4 +1,7 @@
 #include "CliCommand.h"
+#include "core/AppConfig.h"
+#include "core/ProgramHome.h"
+#include "util/IniFile.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -33,6 +36,15 @@ int main(int argc, char* argv[])
         err << "velmora-cli: unknown command \"" << name << "\"\n";
         usage(err);
         return 2;
+    }
+    // Every command runs with the settings the program would have, read here once.
+    const QString home = ProgramHome::path();
+    if (!home.isEmpty()) {
+        AppConfig& config = AppConfig::current();
+        config.setApplicationDirectory(home);
+        config.load(IniFile(home + QStringLiteral("/conf.ini")));
+        if (!config.problem().isEmpty())
+            err << "velmora-cli: " << config.problem() << '\n';
     }
     const int rc = command->run(args, out, err);
     out.flush();

@@ -77,6 +77,7 @@ void AppConfig::reset()
 {
     m_values.clear();
     m_rejected.clear();
+    m_problem.clear();
     for (const KeySpec& s : keys())
         m_values.insert(s.key, s.defaultValue);
 }
@@ -84,8 +85,21 @@ void AppConfig::reset()
 void AppConfig::load(const IniFile& conf)
 {
     reset();
+    m_problem = conf.problem();
     for (const KeySpec& s : keys())
         m_values.insert(s.key, readValue(conf, s));
+}
+
+QString AppConfig::normalizedGatewayHost(const QString& configured)
+{
+    QString host = configured.trimmed();
+    while (host.endsWith(u'/'))
+        host.chop(1);
+    if (host.isEmpty())
+        return builtInGatewayHost();
+    if (!host.contains(QLatin1String("://")))
+        host.prepend(QStringLiteral("http://"));
+    return host;
 }
 
 QVariant AppConfig::readValue(const IniFile& conf, const KeySpec& s)

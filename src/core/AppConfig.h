@@ -10,6 +10,10 @@ class IniFile;
 // The process-wide settings read from conf.ini at start. Every key the program knows
 // is listed once in keys() with its section, default and allowed range; the typed
 // accessors below read from the values loaded through that table.
+//
+// Each process loads conf.ini once, into current(): the program's data module and
+// velmora-cli's main() before any command. Nothing else reads conf.ini for these
+// settings; whoever needs one is given this object or reads current().
 class AppConfig
 {
 public:
@@ -55,6 +59,9 @@ public:
     static QString compiledFileVersion();
     // Where both gateways live when conf.ini names no other host.
     static QString builtInGatewayHost() { return QStringLiteral("http://sms.velmora.cn"); }
+    // A host as conf.ini may give it, made usable: trimmed, without trailing "/", with
+    // "http://" when it names no scheme; the built-in host when empty.
+    static QString normalizedGatewayHost(const QString& configured);
 
     // The one configuration of the running program.
     static AppConfig& current();
@@ -62,7 +69,10 @@ public:
     AppConfig();
 
     // Reads every key; missing, malformed or out-of-range values yield their defaults.
+    // A conf.ini that could not be read leaves every default in force; problem() then
+    // says why, for the caller to report once.
     void load(const IniFile& conf);
+    QString problem() const { return m_problem; }
     // Back to the built-in defaults (the state before load).
     void reset();
 
@@ -83,6 +93,8 @@ public:
     QString rememberedPassword() const { return value(Key::RememberedPassword).toString(); }
     int minPhoneLen() const { return value(Key::MinPhoneLen).toInt(); }
     QString networkDefaultHost() const { return value(Key::NetworkDefaultHost).toString(); }
+    // The host both gateways' default addresses start with, e.g. "http://sms.velmora.cn".
+    QString gatewayHost() const { return normalizedGatewayHost(networkDefaultHost()); }
     int networkTimeoutSeconds() const { return value(Key::NetworkTimeout).toInt(); }
 
     QString fileVersion() const { return m_fileVersion; }
@@ -107,4 +119,5 @@ private:
     QString m_fileVersion;
     QString m_applicationDirectory;
     QStringList m_rejected;
+    QString m_problem;
 };

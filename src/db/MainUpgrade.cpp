@@ -9,10 +9,23 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+bool MainUpgrade::ensureLoginTokens(const QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("create table if not exists login_tokens ("
+                              "user_id integer primary key, token_hash text not null)")))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
 bool MainUpgrade::run(const QSqlDatabase& db, QString* error, bool* ran)
 {
     if (ran)
         *ran = false;
+    if (!ensureLoginTokens(db, error))
+        return false;
     if (SysParams::exists(db, SysParams::CustomerFields))
         return true;
 

@@ -15,4 +15,10 @@ public:
     // *ran says whether the upgrade was due and done. On failure error holds the
     // database's message.
     static bool run(const QSqlDatabase& db, QString* error, bool* ran = nullptr);
+
+    // A step of its own, apart from the one-time upgrade: the table login_tokens
+    // (user_id, token_hash) that keeps the hash of each user's remembered-login token.
+    // Run by run() and by the login before it reads or writes a token, so that a file
+    // upgraded by an older version gets it too. Idempotent.
+    static bool ensureLoginTokens(const QSqlDatabase& db, QString* error);
 };

@@ -5,10 +5,7 @@
 #include "SysParams.h"
 #include "Transaction.h"
 #include "core/AppConfig.h"
-#include "util/IniFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -139,24 +136,7 @@ bool runStep(const QSqlDatabase& db, int marker, const QString& description,
     return true;
 }
 
-QString homeOfDatabase(const QSqlDatabase& db)
-{
-    QDir dir = QFileInfo(db.databaseName()).absoluteDir();
-    if (dir.dirName() != QLatin1String("data") || !dir.cdUp())
-        return {};
-    return dir.path();
-}
-
 } // namespace
-
-QString MonitorUpgrade::defaultHost(const QString& homePath)
-{
-    if (homePath.isEmpty())
-        return AppConfig::builtInGatewayHost();
-    const IniFile ini(QDir(homePath).filePath(QStringLiteral("conf.ini")));
-    const QString host = ini.readString(QStringLiteral("network"), QStringLiteral("defaultHost")).trimmed();
-    return host.isEmpty() ? AppConfig::builtInGatewayHost() : host;
-}
 
 QString MonitorUpgrade::defaultServiceAddress(const QString& host, const QString& path)
 {
@@ -168,7 +148,7 @@ QString MonitorUpgrade::defaultServiceAddress(const QString& host, const QString
 
 bool MonitorUpgrade::run(const QSqlDatabase& db, QString* error, QStringList* doneSteps)
 {
-    return run(db, defaultHost(homeOfDatabase(db)), error, doneSteps);
+    return run(db, AppConfig::current().gatewayHost(), error, doneSteps);
 }
 
 bool MonitorUpgrade::run(const QSqlDatabase& db, const QString& host, QString* error, QStringList* doneSteps)

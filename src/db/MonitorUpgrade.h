@@ -17,15 +17,13 @@ class MonitorUpgrade
 {
 public:
     // Returns true when every step is done afterwards. doneSteps (optional) receives a
-    // short description of each step that ran now. The web-service host comes from
-    // defaultHost() of the program home that holds the database file.
+    // short description of each step that ran now. The web-service host is the
+    // process's AppConfig::gatewayHost().
     static bool run(const QSqlDatabase& db, QString* error, QStringList* doneSteps = nullptr);
     // The same with an explicit host for the two web-service addresses.
     static bool run(const QSqlDatabase& db, const QString& host, QString* error,
                     QStringList* doneSteps = nullptr);
 
-    // conf.ini [network] defaultHost of the program home, else AppConfig::builtInGatewayHost().
-    static QString defaultHost(const QString& homePath);
     // host (trailing "/" ignored) + path, e.g. ("http://h", "/smsservice/Service.asmx?WSDL").
     static QString defaultServiceAddress(const QString& host, const QString& path);
     static QString teleServicePath() { return QStringLiteral("/interface/Service.asmx?WSDL"); }

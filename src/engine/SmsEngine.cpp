@@ -10,15 +10,14 @@
 #include "phone/EngineEventLog.h"
 #include "phone/PhoneConnections.h"
 #include "phone/SmsServerSettings.h"
-#include "util/IniFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 
-SmsEngine::SmsEngine(QString homePath, PhoneConnections& phones, QObject* parent)
+SmsEngine::SmsEngine(QString homePath, const AppConfig& config, PhoneConnections& phones, QObject* parent)
     : QObject(parent)
     , m_homePath(std::move(homePath))
+    , m_config(config)
     , m_connectionName(QStringLiteral("sms-engine-%1").arg(quintptr(this), 0, 16))
     , m_phones(phones)
 {
@@ -76,9 +75,7 @@ bool SmsEngine::start(int firstMethod, QString* error)
     m_state.sent = 0;
     m_state.failed = 0;
     m_state.received = 0;
-    AppConfig config;
-    config.load(IniFile(QDir(m_homePath).filePath(QStringLiteral("conf.ini"))));
-    m_state.minPhoneLen = config.minPhoneLen();
+    m_state.minPhoneLen = m_config.minPhoneLen();
     m_checkNet.stop();
     m_state.stopRequest = false;
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <memory>
 
+class AppConfig;
 class PhoneConnections;
 class SendThread;
 
@@ -27,11 +28,12 @@ public:
     static constexpr int receiveInterval = 300000;
     static constexpr int stopWaitMs = 3100;
 
-    // homePath: the program home whose database the send thread opens.
-    SmsEngine(QString homePath, PhoneConnections& phones, QObject* parent = nullptr);
+    // homePath: the program home whose database the send thread opens; config: the
+    // process's settings, read at each start.
+    SmsEngine(QString homePath, const AppConfig& config, PhoneConnections& phones, QObject* parent = nullptr);
     ~SmsEngine() override;
 
-    // Counters to 0, MinPhoneLen from conf.ini, the engine's sys_params rows ensured
+    // Counters to 0, MinPhoneLen from the configuration, the engine's sys_params rows ensured
     // and the gateway settings loaded, the method set to 1 whatever row -2 says, the
     // thread and the send timer started, then the start of the method. False (with
     // the reason) when the database cannot be opened or upgraded.
@@ -85,6 +87,7 @@ private:
     void waitForThread(int maxWaitMs, bool keepWindowsPainted = false);
 
     QString m_homePath;
+    const AppConfig& m_config;
     QString m_connectionName;
     PhoneConnections& m_phones;
     EngineState m_state;

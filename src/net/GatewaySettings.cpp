@@ -1,9 +1,9 @@
 #include "GatewaySettings.h"
 
+#include "core/AppConfig.h"
 #include "db/MonitorUpgrade.h"
 #include "db/SysParams.h"
 
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -26,12 +26,6 @@ int readLength(const QSqlDatabase& db, int type, int fallback)
     bool ok = false;
     const int value = SysParams::value(db, type, QString::number(fallback)).trimmed().toInt(&ok);
     return ok ? value : fallback;
-}
-
-QString homeOf(const QSqlDatabase& db)
-{
-    // data/calllog2.db lies one folder below the program home.
-    return QFileInfo(QFileInfo(db.databaseName()).absolutePath()).absolutePath();
 }
 
 } // namespace
@@ -59,7 +53,7 @@ int GatewaySettings::passwordType(int gateway)
 
 GatewaySettings GatewaySettings::read(const QSqlDatabase& db)
 {
-    const QString host = MonitorUpgrade::defaultHost(homeOf(db));
+    const QString host = AppConfig::current().gatewayHost();
     GatewaySettings s;
     for (int gateway : {1, 2}) {
         const QString path =

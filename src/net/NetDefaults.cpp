@@ -8,12 +8,7 @@ namespace NetDefaults {
 
 QString host()
 {
-    QString value = AppConfig::current().networkDefaultHost().trimmed();
-    if (value.isEmpty())
-        value = AppConfig::spec(AppConfig::Key::NetworkDefaultHost).defaultValue.toString();
-    while (value.endsWith(QLatin1Char('/')))
-        value.chop(1);
-    return withScheme(value);
+    return AppConfig::current().gatewayHost();
 }
 
 int timeoutSeconds()

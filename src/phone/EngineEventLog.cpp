@@ -3,8 +3,13 @@
 #include "phone/SmsServerSettings.h"
 #include "util/Clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,7 +31,11 @@ QByteArray utf8Prefix(const QString& text, int max)
 EngineEventLog::EngineEventLog(SmsServerSettings& settings, QObject* parent)
     : CappedTableModel(parent)
     , m_settings(settings)
-{}
+{
+    const QString problem = m_settings.problem();
+    if (!problem.isEmpty())
+        appendRow({QString(), Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), problem});
+}
 
 void EngineEventLog::addDeviceEvent(int slot, const QString& text)
 {
@@ -79,12 +88,27 @@ void EngineEventLog::deviceEventAt(int slot, const QString& text, const QDateTim
     const QByteArray line = when.toString(QStringLiteral("yyyy-MM-dd")).toUtf8() + ';'
                             + when.toString(QStringLiteral("hh:mm:ss")).toUtf8() + ';' + port.toUtf8() + ';'
                             + utf8Prefix(text, 255) + "\r\n";
-    if (appendToFile(file, line))
-        return;
-    const QString fallback = SmsServerSettings::defaultGatewayLog();
-    m_settings.setGatewayLog(fallback);
-    if (!appendToFile(fallback, line))
-        appendRow({QString(), stamp, QStringLiteral("写入主日志文件出错")});
+    FileResult result = appendToFile(file, line);
+    if (result == FileResult::Failed) {
+        const QString fallback = SmsServerSettings::defaultGatewayLog();
+        m_settings.setGatewayLog(fallback);
+        result = appendToFile(fallback, line);
+        if (result == FileResult::Failed)
+            appendRow({QString(), stamp, QStringLiteral("写入主日志文件出错")});
+    }
+    if (result == FileResult::NotAFile) {
+        const QString refused = m_settings.gatewayLog();
+        if (!m_refusedPaths.contains(refused)) {
+            m_refusedPaths.insert(refused);
+            appendRow({QString(), stamp, notAFileText(refused)});
+        }
+    }
+}
+
+QString EngineEventLog::notAFileText(const QString& path)
+{
+    return QStringLiteral("日志文件 %1 不是普通文件（管道或设备），事件不写入任何文件")
+            .arg(QDir::toNativeSeparators(path));
 }
 
 void EngineEventLog::networkEventAt(const QString& text, const QDateTime& when)
@@ -107,12 +131,30 @@ void EngineEventLog::appendRow(const Row& row)
     Q_EMIT rowAdded(row);
 }
 
-bool EngineEventLog::appendToFile(const QString& path, const QByteArray& line)
+EngineEventLog::FileResult EngineEventLog::appendToFile(const QString& path, const QByteArray& line)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    return file.write(line) == line.size();
+    // Without O_NONBLOCK, opening a FIFO that nobody reads waits for a reader forever;
+    // with it the open fails at once (ENXIO) and a device cannot stall the write.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == ENXIO ? FileResult::NotAFile : FileResult::Failed;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return FileResult::NotAFile;
+    }
+    qsizetype written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + written, static_cast<size_t>(line.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    ::close(fd);
+    return written == line.size() ? FileResult::Written : FileResult::Failed;
 }
 
 int EngineEventLog::columnCount(const QModelIndex& parent) const

@@ -3,6 +3,7 @@
 #include "util/CappedTableModel.h"
 
 #include <QDateTime>
+#include <QSet>
 
 class SmsServerSettings;
 
@@ -20,6 +21,11 @@ struct EngineEventRow
 //
 // The add functions may be called from any thread; the row and the file line are
 // then made on the log's own thread, with the time taken at the call.
+//
+// A log path that is a FIFO or a device is refused with
+// one line in the list and nothing is written anywhere: writing to a FIFO nobody reads
+// would block the engine. A SmsServer.ini that could not be read is reported as the
+// first line.
 class EngineEventLog : public CappedTableModel<EngineEventRow>
 {
     Q_OBJECT
@@ -56,8 +62,11 @@ private:
     void networkEventAt(const QString& text, const QDateTime& when);
     void setGroupVisible(bool visible);
     void appendRow(const Row& row);
-    bool appendToFile(const QString& path, const QByteArray& line);
+    enum class FileResult { Written, Failed, NotAFile };
+    static FileResult appendToFile(const QString& path, const QByteArray& line);
+    static QString notAFileText(const QString& path);
 
     SmsServerSettings& m_settings;
     bool m_groupVisible = true;
+    QSet<QString> m_refusedPaths;
 };

@@ -1,5 +1,6 @@
 #include "phone/PhoneSettingsEditor.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -41,16 +42,29 @@ bool PhoneSettingsEditor::save(const Ask& ask, const Tell& tell)
         && !ask(QStringLiteral("当前串口设置给其他串口设置一样，是否继续 ?")))
         return false;
 
-    m_settings.setReceiveDir(m_general.receiveDir);
-    m_settings.setSendDir(m_general.sendDir);
-    m_settings.setUseGatewayLog(m_general.useGatewayLog);
-    m_settings.setGatewayLog(m_general.gatewayLog);
-    m_settings.setSmsNumber(m_general.smsNumber);
-    m_settings.setCollectSms(m_general.collectSms);
-    m_settings.setSmsSendingRetries(m_general.smsSendingRetries);
-    m_settings.setSmsSendingTimeout(m_general.smsSendingTimeout);
+    // A settings file that was not read is not written either; saying nothing would
+    // let the window close as if the settings were kept.
+    const QString problem = m_settings.problem();
+    if (!problem.isEmpty()) {
+        tell(problem);
+        return false;
+    }
+    bool written = m_settings.setReceiveDir(m_general.receiveDir);
+    written &= m_settings.setSendDir(m_general.sendDir);
+    written &= m_settings.setUseGatewayLog(m_general.useGatewayLog);
+    written &= m_settings.setGatewayLog(m_general.gatewayLog);
+    written &= m_settings.setSmsNumber(m_general.smsNumber);
+    written &= m_settings.setCollectSms(m_general.collectSms);
+    written &= m_settings.setSmsSendingRetries(m_general.smsSendingRetries);
+    written &= m_settings.setSmsSendingTimeout(m_general.smsSendingTimeout);
     for (int slot = 1; slot <= 2; ++slot)
-        m_settings.writeModem(slot, modem(slot));
+        written &= m_settings.writeModem(slot, modem(slot));
+    const auto notWritten = [this, &tell] {
+        tell(QStringLiteral("无法写入设置文件 %1").arg(QDir::toNativeSeparators(m_settings.path())));
+        return false;
+    };
+    if (!written)
+        return notWritten();
 
     const auto refuse = [&tell](const QString& cost) {
         tell(cost + QStringLiteral(" SMS cost is not valid"));
@@ -61,14 +75,14 @@ bool PhoneSettingsEditor::save(const Ask& ask, const Tell& tell)
             return refuse(entry.cost);
     }
     for (int i = 0; i < m_specialCosts.size(); ++i)
-        m_settings.setSpecialCost(i + 1, m_specialCosts.at(i));
-    m_settings.removeSpecialCost(int(m_specialCosts.size()) + 1);
+        written &= m_settings.setSpecialCost(i + 1, m_specialCosts.at(i));
+    written &= m_settings.removeSpecialCost(int(m_specialCosts.size()) + 1);
 
     if (!m_general.otherSmsCost.isEmpty() && !isDecimal(m_general.otherSmsCost))
         return refuse(m_general.otherSmsCost);
-    m_settings.setOtherSmsCost(m_general.otherSmsCost);
-    m_settings.setSmsCurrency(m_general.smsCurrency);
-    return true;
+    written &= m_settings.setOtherSmsCost(m_general.otherSmsCost);
+    written &= m_settings.setSmsCurrency(m_general.smsCurrency);
+    return written || notWritten();
 }
 
 bool PhoneSettingsEditor::isDecimal(const QString& text)

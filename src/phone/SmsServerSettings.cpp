@@ -39,6 +39,13 @@ QString SmsServerSettings::path() const
     return m_file.path();
 }
 
+QString SmsServerSettings::problem() const
+{
+    QMutexLocker lock(&m_mutex);
+    m_file.reloadIfChanged();
+    return m_file.problem();
+}
+
 QString SmsServerSettings::defaultPath()
 {
     return ProgramHome::filePath(QStringLiteral("SmsServer.ini"));
@@ -53,42 +60,42 @@ QString SmsServerSettings::readString(const QString& section, const QString& key
                                       const QString& defaultValue) const
 {
     QMutexLocker lock(&m_mutex);
-    m_file.reload();
+    m_file.reloadIfChanged();
     return m_file.readString(section, key, defaultValue);
 }
 
 int SmsServerSettings::readInteger(const QString& section, const QString& key, int defaultValue) const
 {
     QMutexLocker lock(&m_mutex);
-    m_file.reload();
+    m_file.reloadIfChanged();
     return m_file.readInteger(section, key, defaultValue);
 }
 
 bool SmsServerSettings::readBool(const QString& section, const QString& key, bool defaultValue) const
 {
     QMutexLocker lock(&m_mutex);
-    m_file.reload();
+    m_file.reloadIfChanged();
     return m_file.readBool(section, key, defaultValue);
 }
 
 bool SmsServerSettings::writeString(const QString& section, const QString& key, const QString& value)
 {
     QMutexLocker lock(&m_mutex);
-    m_file.reload();
+    m_file.reloadIfChanged();
     return m_file.writeString(section, key, value);
 }
 
 bool SmsServerSettings::writeBool(const QString& section, const QString& key, bool value)
 {
     QMutexLocker lock(&m_mutex);
-    m_file.reload();
+    m_file.reloadIfChanged();
     return m_file.writeBool(section, key, value);
 }
 
 bool SmsServerSettings::deleteKey(const QString& section, const QString& key)
 {
     QMutexLocker lock(&m_mutex);
-    m_file.reload();
+    m_file.reloadIfChanged();
     return m_file.deleteKey(section, key);
 }
 
@@ -145,7 +152,7 @@ bool SmsServerSettings::collectSms() const
 QList<SmsServerSettings::SpecialCost> SmsServerSettings::specialCosts() const
 {
     QMutexLocker lock(&m_mutex);
-    m_file.reload();
+    m_file.reloadIfChanged();
     QList<SpecialCost> list;
     for (int n = 1;; ++n) {
         const QString number = m_file.readString(General, QStringLiteral("SpecialSMSNumber%1").arg(n));

@@ -7,8 +7,9 @@
 #include <QString>
 
 // The engine's settings file SmsServer.ini in the program home: section "general" and
-// one section per device slot, "modem1" and "modem2". Every read goes to the file, so
-// that what the settings window wrote is what the engine reads next, from any thread.
+// one section per device slot, "modem1" and "modem2". The file is read once and again
+// only when it changed on disk, so that what the settings window (or another process)
+// wrote is what the engine reads next, from any thread, without a read per getter.
 // Numeric values are stored as typed; the *Number/*Retries/*Timeout readers give the
 // defaults for text that is not a whole number.
 class SmsServerSettings
@@ -47,6 +48,8 @@ public:
 
     QString path() const;
     static QString defaultPath();
+    // Why the file was not read (see IniFile::problem()); empty when it was.
+    QString problem() const;
 
     // general
     bool useGatewayLog() const;

@@ -31,7 +31,7 @@ struct Startup
     {
         dmOpened = dm.open();
         form = std::make_unique<MainWindow>(dm,
-                                            [=, this](QWidget*, const QSqlDatabase&, IniFile&,
+                                            [=, this](QWidget*, const QSqlDatabase&, const QString&, IniFile&,
                                                       const QString& productName, bool adminPasswordEmpty) {
                                                 loginProductName = productName;
                                                 loginAdminPasswordEmpty = adminPasswordEmpty;

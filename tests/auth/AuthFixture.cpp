@@ -28,6 +28,9 @@ AuthFixture::AuthFixture()
     : m_connectionName(QStringLiteral("auth-fixture-%1").arg(++s_fixtureCount))
     , m_conf(m_home.filePath(QStringLiteral("conf.ini")))
 {
+    // The fixture stores passwords by the dozen; the program's full cost would spend
+    // seconds on them and test nothing more.
+    PasswordHash::setCost(PasswordHash::Cost::Minimum);
     QDir().mkpath(m_home.filePath(QStringLiteral("data")));
     QString error;
     QSqlDatabase database =

@@ -8,6 +8,8 @@
 #include "auth/ui/UserManagerDialog.h"
 #include "core/AppConfig.h"
 #include "core/LoginSession.h"
+#include "util/Scramble.h"
+#include "util/ScrambleKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,13 +93,18 @@ void TestAuthCommands::cancelAutoLogin()
     conf.writeString(other, QStringLiteral("pw"), QStringLiteral("ABCDEF"));
     m_dialogs.pushAnswer(answer);
 
-    ::cancelAutoLogin(nullptr, conf);
+    ::cancelAutoLogin(nullptr, fixture.db(), conf);
 
     QCOMPARE(m_dialogs.texts(), shown);
     IniFile reread(conf.path());
     QCOMPARE(reread.readString(other, QStringLiteral("AutoLogin")), autoLoginAfter);
     QCOMPARE(reread.readString(other, QStringLiteral("LoginUser")), QStringLiteral("bob"));
-    QCOMPARE(reread.readString(other, QStringLiteral("pw")), QStringLiteral("ABCDEF"));
+    // The remembered token goes with the cancel.
+    const QString pw = reread.readString(other, QStringLiteral("pw"));
+    if (autoLoginAfter == QLatin1String("0"))
+        QCOMPARE(unscrambleText(pw, ScrambleKeys::login()), QString());
+    else
+        QCOMPARE(pw, QStringLiteral("ABCDEF"));
 }
 
 void TestAuthCommands::mainWindowCommands()
@@ -110,7 +117,9 @@ void TestAuthCommands::mainWindowCommands()
     QVERIFY(dm.open());
     LoginSession::current() = LoginSession{QStringLiteral("admin"), 0};
     AppConfig::current().setPwflag(1);
-    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool) { return true; });
+    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, const QString&, IniFile&, const QString&, bool) {
+        return true;
+    });
     installAuthCommands(form);
 
     // "修改登陆密码(&P)": the administrator chooses a first password.

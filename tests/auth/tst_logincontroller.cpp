@@ -1,8 +1,10 @@
 #include "AuthFixture.h"
 #include "auth/LoginController.h"
+#include "auth/PasswordHash.h"
 #include "core/LoginSession.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
 #include <memory>
 
@@ -32,6 +34,9 @@ private Q_SLOTS:
     void rememberOnlyWhenAskedAndLoggedIn_data();
     void rememberOnlyWhenAskedAndLoggedIn();
     void missingTableIsReported();
+    void closedDatabaseIsReported();
+    void plainPasswordOfAnEarlierInstallation_data();
+    void plainPasswordOfAnEarlierInstallation();
 
 private:
     std::unique_ptr<AuthFixture> m_fixture;
@@ -171,6 +176,58 @@ void TestLoginController::missingTableIsReported()
     QCOMPARE(controller.submit(QStringLiteral("bob"), QStringLiteral("secret"), false),
              LoginController::Outcome::DatabaseError);
     QCOMPARE(controller.attempts(), 0);
+}
+
+// A database that could not be opened gives a closed connection: the login window
+// must say so rather than offer an empty list of names.
+void TestLoginController::closedDatabaseIsReported()
+{
+    QSqlDatabase db = m_fixture->db();
+    db.close();
+    LoginController controller(db, m_fixture->conf());
+    QVERIFY(controller.userNames().isEmpty());
+    QVERIFY(!controller.errorText().isEmpty());
+    QCOMPARE(controller.submit(QStringLiteral("bob"), QStringLiteral("secret"), false),
+             LoginController::Outcome::DatabaseError);
+}
+
+// Users.passwd of an earlier installation may still hold the password itself: it is
+// compared exactly, as typed, and replaced by its hash at the first login.
+void TestLoginController::plainPasswordOfAnEarlierInstallation_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<LoginController::Outcome>("outcome");
+    using O = LoginController::Outcome;
+    QTest::newRow("same text") << QStringLiteral("old pw") << QStringLiteral("old pw") << O::LoggedIn;
+    QTest::newRow("chinese") << QStringLiteral("密码") << QStringLiteral("密码") << O::LoggedIn;
+    QTest::newRow("other case") << QStringLiteral("old pw") << QStringLiteral("Old pw") << O::WrongPassword;
+    QTest::newRow("trailing blank typed")
+            << QStringLiteral("old pw") << QStringLiteral("old pw ") << O::WrongPassword;
+}
+
+void TestLoginController::plainPasswordOfAnEarlierInstallation()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(LoginController::Outcome, outcome);
+    QSqlQuery query(m_fixture->db());
+    query.prepare(QStringLiteral("update users set passwd = :pw where user_id = 7"));
+    query.bindValue(QStringLiteral(":pw"), stored);
+    QVERIFY(query.exec());
+
+    LoginController controller(m_fixture->db(), m_fixture->conf());
+    QCOMPARE(controller.submit(QStringLiteral("bob"), typed, false), outcome);
+    const QString after = m_fixture->passwd(7);
+    if (outcome == LoginController::Outcome::LoggedIn) {
+        QVERIFY(PasswordHash::isHash(after));
+        QVERIFY(PasswordHash::verify(after, typed));
+        // And the next login goes through the hash.
+        LoginController again(m_fixture->db(), m_fixture->conf());
+        QCOMPARE(again.submit(QStringLiteral("bob"), typed, false), outcome);
+    } else {
+        QCOMPARE(after, stored);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLoginController)

@@ -1,11 +1,10 @@
 #include "AuthFixture.h"
 #include "ScriptedDialogService.h"
+#include "auth/AutoLogin.h"
 #include "auth/LoginController.h"
 #include "auth/ui/LoginDialog.h"
 #include "auth/ui/StartupLogin.h"
 #include "core/LoginSession.h"
-#include "util/Scramble.h"
-#include "util/ScrambleKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,6 +77,7 @@ private Q_SLOTS:
     void onlyExitClosesTheWindow();
     void startupLogin_data();
     void startupLogin();
+    void unopenedDatabaseIsNamed();
 
 private:
     std::unique_ptr<LoginDialog> createWindow(bool adminPasswordEmpty = true);
@@ -104,8 +104,8 @@ void TestLoginDialog::cleanup()
 
 std::unique_ptr<LoginDialog> TestLoginDialog::createWindow(bool adminPasswordEmpty)
 {
-    return std::make_unique<LoginDialog>(m_fixture->db(), m_fixture->conf(), QStringLiteral("Orlinde"),
-                                         adminPasswordEmpty);
+    return std::make_unique<LoginDialog>(m_fixture->db(), QString(), m_fixture->conf(),
+                                         QStringLiteral("Orlinde"), adminPasswordEmpty);
 }
 
 void TestLoginDialog::creation_data()
@@ -336,20 +336,34 @@ void TestLoginDialog::startupLogin()
     QFETCH(QString, sessionName);
     QFETCH(QString, autoLoginAfter);
 
-    // pw always holds bob's hash: right for bob, wrong for the administrator.
+    // pw always holds bob's token: right for bob, wrong for the administrator.
     IniFile& conf = m_fixture->conf();
+    QVERIFY(AutoLogin::remember(m_fixture->db(), conf, 4, QStringLiteral("bob")));
     conf.writeString(other, QStringLiteral("AutoLogin"), autoLogin);
     conf.writeString(other, QStringLiteral("LoginUser"), rememberedUser);
-    conf.writeString(other, QStringLiteral("pw"), scrambleText(m_fixture->passwd(4), ScrambleKeys::login()));
 
     LoginWindowDriver driver(windowAction);
-    QCOMPARE(runStartupLogin(nullptr, m_fixture->db(), conf, QStringLiteral("Orlinde"), true), result);
+    QCOMPARE(runStartupLogin(nullptr, m_fixture->db(), QString(), conf, QStringLiteral("Orlinde"), true),
+             result);
     QCOMPARE(driver.seen(), windowShown);
     if (windowShown)
         QCOMPARE(driver.userNames(), (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
     QCOMPARE(LoginSession::current().userName, sessionName);
     QCOMPARE(IniFile(conf.path()).readString(other, QStringLiteral("AutoLogin")), autoLoginAfter);
     QCOMPARE(LoginDialog::activeInstance(), nullptr);
+}
+
+// With a database that could not be opened, the window says why instead of offering
+// an empty list of names.
+void TestLoginDialog::unopenedDatabaseIsNamed()
+{
+    QSqlDatabase db = m_fixture->db();
+    db.close();
+    const QString why =
+            QStringLiteral("数据库文件 /x/data/calllog2.db 无法打开：文件是只读的，程序需要写入权限");
+    LoginDialog window(db, why, m_fixture->conf(), QStringLiteral("Orlinde"), true);
+    QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("无法读取用户资料：") + why});
+    QCOMPARE(window.cbUserName()->count(), 0);
 }
 
 QTEST_MAIN(TestLoginDialog)

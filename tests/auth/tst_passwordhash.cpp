@@ -10,6 +10,7 @@ private Q_SLOTS:
     void verify_data();
     void verify();
     void hashIsSaltedAndHidesThePassword();
+    void costIsInteractiveUnlessLowered();
 };
 
 void TestPasswordHash::verify_data()
@@ -35,8 +36,13 @@ void TestPasswordHash::verify_data()
     QTest::newRow("chinese password") << chinese << QStringLiteral("密码123") << true;
     QTest::newRow("hash of the empty password") << emptyHash << QString() << true;
     QTest::newRow("hash of the empty password, text typed") << emptyHash << QStringLiteral("x") << false;
-    // A password that somehow got stored in clear must not let anybody in.
-    QTest::newRow("clear text stored") << QStringLiteral("secret") << QStringLiteral("secret") << false;
+    // Databases of earlier installations kept passwords in clear, compared exactly.
+    QTest::newRow("clear text stored") << QStringLiteral("secret") << QStringLiteral("secret") << true;
+    QTest::newRow("clear text stored, other typed")
+            << QStringLiteral("secret") << QStringLiteral("Secret") << false;
+    QTest::newRow("clear text stored, blank added")
+            << QStringLiteral("secret") << QStringLiteral("secret ") << false;
+    QTest::newRow("clear text stored, hash typed") << QStringLiteral("secret") << secret << false;
     QTest::newRow("damaged hash") << secret.left(secret.size() - 4) << QStringLiteral("secret") << false;
 }
 
@@ -55,6 +61,23 @@ void TestPasswordHash::hashIsSaltedAndHidesThePassword()
     QVERIFY(first.startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(first != second);
     QVERIFY(!first.contains(QStringLiteral("secret")));
+}
+
+// The program keeps libsodium's interactive cost; only tests lower it, and a hash
+// made at either cost is read by verify().
+void TestPasswordHash::costIsInteractiveUnlessLowered()
+{
+    QCOMPARE(PasswordHash::cost(), PasswordHash::Cost::Interactive);
+    const QString interactive = PasswordHash::hash(QStringLiteral("secret"));
+    QVERIFY2(interactive.contains(QStringLiteral("$m=65536,t=2,")), qPrintable(interactive));
+
+    PasswordHash::setCost(PasswordHash::Cost::Minimum);
+    const QString cheap = PasswordHash::hash(QStringLiteral("secret"));
+    PasswordHash::setCost(PasswordHash::Cost::Interactive);
+    QVERIFY2(cheap.contains(QStringLiteral("$m=8,t=1,")), qPrintable(cheap));
+    QVERIFY(PasswordHash::verify(cheap, QStringLiteral("secret")));
+    QVERIFY(PasswordHash::verify(interactive, QStringLiteral("secret")));
+    QVERIFY(!PasswordHash::verify(cheap, QStringLiteral("secreT")));
 }
 
 QTEST_GUILESS_MAIN(TestPasswordHash)

@@ -1,5 +1,7 @@
 #include "AuthFixture.h"
+#include "auth/AutoLogin.h"
 #include "auth/PasswordHash.h"
+#include "auth/UserAccounts.h"
 #include "auth/UserManagerModel.h"
 #include "util/Clock.h"
 
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void leavingARow();
     void appendingOrEditingElsewherePostsFirst();
     void failedSaveStaysPending();
+    void passwordOrAccountGoneEndsTheRememberedLogin();
 
 private:
     // The row of bob in the loaded model.
@@ -336,6 +339,29 @@ void TestUserManagerModel::failedSaveStaysPending()
     QCOMPARE(m_model->deleteUser(bobRow()), UserManagerModel::DeleteResult::Failed);
     QCOMPARE(m_model->rowCount(), 2);
     QCOMPARE(m_fixture->userCount(), 2);
+}
+
+// A password set by the administrator, or the account's removal, ends a login that
+// was remembered for it; a name or remark edit does not.
+void TestUserManagerModel::passwordOrAccountGoneEndsTheRememberedLogin()
+{
+    const auto remembered = [this] {
+        QString error;
+        return !UserAccounts(m_fixture->db()).loginTokenHash(4, &error).isEmpty();
+    };
+    QVERIFY(AutoLogin::remember(m_fixture->db(), m_fixture->conf(), 4, QStringLiteral("bob")));
+    QVERIFY(m_model->setData(cell(*m_model, bobRow(), UserManagerModel::RemarkColumn), QStringLiteral("x")));
+    QVERIFY(m_model->post());
+    QVERIFY(remembered());
+
+    QVERIFY(m_model->setData(cell(*m_model, bobRow(), UserManagerModel::PasswordColumn),
+                             QStringLiteral("n3w")));
+    QVERIFY(m_model->post());
+    QVERIFY(!remembered());
+
+    QVERIFY(AutoLogin::remember(m_fixture->db(), m_fixture->conf(), 4, QStringLiteral("bob")));
+    QCOMPARE(m_model->deleteUser(bobRow()), UserManagerModel::DeleteResult::Deleted);
+    QVERIFY(!remembered());
 }
 
 QTEST_GUILESS_MAIN(TestUserManagerModel)

@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "TestHome.h"
 #include "core/AppConfig.h"
 #include "util/IniFile.h"
@@ -21,6 +22,10 @@ private Q_SLOTS:
     void productValueWithoutHexSeedFallsBackAlone();
     void garbageFileYieldsDefaultsAndStaysUntouched();
     void unreadableFileYieldsDefaults();
+    void oversizedFileYieldsDefaultsAndAProblem();
+    void gatewayHost_data();
+    void gatewayHost();
+    void cliReportsAnUnusableConfOnceAndLeavesIt();
 
 private:
     static QVariant read(const AppConfig& config, const QString& key);
@@ -229,6 +234,55 @@ void TestAppConfig::unreadableFileYieldsDefaults()
     config.load(IniFile(home.filePath(QStringLiteral("conf.ini"))));
     QCOMPARE(config.productName(), QStringLiteral("Orlinde"));
     QCOMPARE(config.pwflag(), 1);
+}
+
+void TestAppConfig::oversizedFileYieldsDefaultsAndAProblem()
+{
+    TestHome home;
+    home.writeFile(QStringLiteral("conf.ini"),
+                   "[other]\nSkinIndex=1\n" + QByteArray(IniFile::maxFileSize, ';'));
+    AppConfig config;
+    config.load(IniFile(home.filePath(QStringLiteral("conf.ini"))));
+    QCOMPARE(config.skinIndex(), 0);
+    QVERIFY(config.problem().contains(QStringLiteral("conf.ini")));
+    config.load(IniFile(home.filePath(QStringLiteral("missing.ini"))));
+    QVERIFY(config.problem().isEmpty());
+}
+
+void TestAppConfig::gatewayHost_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("absent") << QString() << AppConfig::builtInGatewayHost();
+    QTest::newRow("blank") << QStringLiteral("  ") << AppConfig::builtInGatewayHost();
+    QTest::newRow("no scheme, trailing slash")
+            << QStringLiteral(" gw.example:8080/ ") << QStringLiteral("http://gw.example:8080");
+    QTest::newRow("https") << QStringLiteral("https://gw.example//") << QStringLiteral("https://gw.example");
+}
+
+void TestAppConfig::gatewayHost()
+{
+    QFETCH(QString, configured);
+    QFETCH(QString, host);
+    TestHome home;
+    if (!configured.isNull())
+        home.writeFile(QStringLiteral("conf.ini"), "[network]\ndefaultHost=" + configured.toUtf8() + "\n");
+    AppConfig config;
+    config.load(IniFile(home.filePath(QStringLiteral("conf.ini"))));
+    QCOMPARE(config.gatewayHost(), host);
+}
+
+// Every command reads conf.ini as the program does; one it cannot use is named once
+// on stderr and kept as it is.
+void TestAppConfig::cliReportsAnUnusableConfOnceAndLeavesIt()
+{
+    TestHome home;
+    const QByteArray big = "[other]\nSkinIndex=1\n" + QByteArray(IniFile::maxFileSize, ';');
+    home.writeFile(QStringLiteral("conf.ini"), big);
+    const CliRun run = CliRun::run({QStringLiteral("classify"), QStringLiteral("13800138000")}, home.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err.count(QStringLiteral("conf.ini")), 1);
+    QCOMPARE(QFileInfo(home.filePath(QStringLiteral("conf.ini"))).size(), big.size());
 }
 
 QTEST_GUILESS_MAIN(TestAppConfig)

@@ -1,8 +1,10 @@
 #include "TestHome.h"
+#include "core/AppConfig.h"
 #include "db/MonitorUpgrade.h"
 #include "db/ProgramDatabase.h"
 #include "db/Schema.h"
 #include "db/SysParams.h"
+#include "util/IniFile.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,6 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         TestHome home;
         home.writeFile(QStringLiteral("conf.ini"), confIni);
+        AppConfig::current().load(IniFile(home.filePath(QStringLiteral("conf.ini"))));
         QSqlDatabase db = openFresh(home);
         QString error;
         QVERIFY2(MonitorUpgrade::run(db, &error), qPrintable(error));

@@ -53,7 +53,7 @@ void TestEngineCommands::monitorAndSendingMethod()
     AppConfig config;
     AppDataModule dm(config);
     QVERIFY(dm.open());
-    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool) {
+    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, const QString&, IniFile&, const QString&, bool) {
         LoginSession::current() = LoginSession{QStringLiteral("admin"), 0};
         return true;
     });

@@ -1,6 +1,7 @@
 #include "DummyPhoneFolder.h"
 #include "EngineTestDatabase.h"
 #include "SimulatorThread.h"
+#include "core/AppConfig.h"
 #include "db/SysParams.h"
 #include "engine/SendThread.h"
 #include "engine/SmsEngine.h"
@@ -68,7 +69,7 @@ void TestSmsEngine::init()
     m_settings = std::make_unique<SmsServerSettings>(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
     m_log = std::make_unique<EngineEventLog>(*m_settings);
     m_phones = std::make_unique<PhoneConnections>(*m_settings, *m_log);
-    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), *m_phones);
+    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones);
 }
 
 void TestSmsEngine::cleanup()

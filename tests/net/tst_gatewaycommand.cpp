@@ -1,10 +1,12 @@
 #include "CliRun.h"
 #include "SimulatorThread.h"
 #include "TestHome.h"
+#include "core/AppConfig.h"
 #include "db/ProgramDatabase.h"
 #include "db/SysParams.h"
 #include "net/GatewaySettings.h"
 #include "net/PasswordDigest.h"
+#include "util/IniFile.h"
 
 #include <QTest>
 #include <functional>
@@ -112,6 +114,7 @@ void TestGatewayCommand::command()
 
     TestHome home;
     home.writeFile(u"conf.ini"_s, "[network]\ndefaultHost=" + m_sim.baseUrl().toUtf8() + "\n");
+    AppConfig::current().load(IniFile(home.filePath(u"conf.ini"_s)));
     {
         QString problem;
         QSqlDatabase db = ProgramDatabase::open(home.path(), u"setup"_s, &problem);

@@ -1,9 +1,11 @@
 #include "TestHome.h"
+#include "core/AppConfig.h"
 #include "db/ProgramDatabase.h"
 #include "db/SysParams.h"
 #include "net/GatewaySettings.h"
 #include "net/GatewaySettingsForm.h"
 #include "net/PasswordDigest.h"
+#include "util/IniFile.h"
 
 #include <QSqlDatabase>
 #include <QTest>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     {
         m_home = std::make_unique<TestHome>();
         m_home->writeFile(u"conf.ini"_s, "[network]\ndefaultHost=http://gw.example:8080\n");
+        AppConfig::current().load(IniFile(m_home->filePath(u"conf.ini"_s)));
         QString error;
         m_db = ProgramDatabase::open(m_home->path(), u"form"_s, &error);
         QVERIFY2(m_db.isOpen(), qPrintable(error));

@@ -55,7 +55,7 @@ void TestNetCommands::entries()
     AppConfig config;
     AppDataModule dm(config);
     QVERIFY(dm.open());
-    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool) {
+    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, const QString&, IniFile&, const QString&, bool) {
         LoginSession::current() = LoginSession{u"admin"_s, 0};
         return true;
     });

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <sys/stat.h>
 
 class TestEngineEventLog : public QObject
 {
@@ -132,6 +133,45 @@ private Q_SLOTS:
         QCOMPARE(m_log->rows().at(1).caption, QString());
         QCOMPARE(m_log->rows().at(1).dateTime, QStringLiteral("2024-03-05 08:07:06"));
         QCOMPARE(m_log->rows().at(1).text, QStringLiteral("写入主日志文件出错"));
+    }
+
+    // Writing to a FIFO nobody reads blocks; the engine must go on without the file.
+    void logPathThatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("FIFO") << true;
+        QTest::newRow("device") << false;
+    }
+    void logPathThatIsNotAFileIsRefused()
+    {
+        QFETCH(bool, fifo);
+        QString path = QStringLiteral("/dev/null");
+        if (fifo) {
+            path = m_home->filePath(QStringLiteral("gatelog.fifo"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        m_settings->setGatewayLog(path);
+        m_log->addDeviceEvent(1, QStringLiteral("开始连接"));
+        m_log->addDeviceEvent(1, QStringLiteral("连接成功"));
+        QCOMPARE(m_log->rowCount(), 3);
+        QCOMPARE(m_log->rows().at(0).text, QStringLiteral("开始连接"));
+        QVERIFY(m_log->rows().at(1).text.contains(path));
+        QCOMPARE(m_log->rows().at(2).text, QStringLiteral("连接成功"));
+        QCOMPARE(m_settings->gatewayLog(), path);
+        QVERIFY(!QFile::exists(SmsServerSettings::defaultGatewayLog()));
+    }
+
+    void unreadableSettingsFileIsTheFirstLine()
+    {
+        m_log.reset();
+        m_settings.reset();
+        m_home->writeFile(QStringLiteral("SmsServer.ini"), QByteArray(IniFile::maxFileSize + 1, ';'));
+        m_settings = std::make_unique<SmsServerSettings>();
+        m_log = std::make_unique<EngineEventLog>(*m_settings);
+        QCOMPARE(m_log->rowCount(), 1);
+        QVERIFY(m_log->rows().first().text.contains(QStringLiteral("SmsServer.ini")));
+        QVERIFY(!m_settings->setPort(1, QStringLiteral("com2:")));
+        QCOMPARE(QFileInfo(m_settings->path()).size(), IniFile::maxFileSize + 1);
     }
 
     void networkText_data()

@@ -2,8 +2,35 @@
 #include "phone/PhoneSettingsEditor.h"
 #include "util/IniFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTest>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether a file was opened while the watch lives (inotify IN_OPEN).
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString& path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+    }
+    ~OpenWatch() { ::close(m_fd); }
+    bool opened()
+    {
+        alignas(inotify_event) char buffer[4096];
+        return ::read(m_fd, buffer, sizeof buffer) > 0;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
 
 using namespace Qt::StringLiterals;
 
@@ -223,6 +250,46 @@ private Q_SLOTS:
         QCOMPARE(PhoneSettingsEditor::ports(QStringLiteral("/dev/ttyUSB0"), {QStringLiteral("/dev/ttyUSB0")})
                          .size(),
                  1);
+    }
+
+    // A phone pass asks for a dozen settings; reading the file for each made a large
+    // SmsServer.ini cost seconds per pass. It is read again only after a change.
+    void settingsAreReadOnceAndAfterAChange()
+    {
+        QVERIFY(m_settings->setPort(1, QStringLiteral("com3:")));
+        {
+            // A file changed a moment ago is re-read until it settles; this one is old.
+            QFile f(m_settings->path());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                  QFileDevice::FileModificationTime));
+        }
+        SmsServerSettings engine(m_settings->path());
+        OpenWatch watch(m_settings->path());
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(engine.port(1), QStringLiteral("com3:"));
+            engine.modem(2);
+            engine.smsSendingRetries();
+        }
+        QVERIFY(!watch.opened());
+
+        QVERIFY(m_settings->setPort(1, QStringLiteral("com4:")));
+        QCOMPARE(engine.port(1), QStringLiteral("com4:"));
+    }
+
+    // A SmsServer.ini the program could not read is neither written nor reported as saved.
+    void unusableFileIsNotSavedOver()
+    {
+        m_settings.reset();
+        const QByteArray big = "[modem1]\nPIN=4321\n" + QByteArray(IniFile::maxFileSize, ';');
+        m_home->writeFile(QStringLiteral("SmsServer.ini"), big);
+        m_settings = std::make_unique<SmsServerSettings>();
+        PhoneSettingsEditor editor(*m_settings);
+        editor.load();
+        QVERIFY(!save(editor));
+        QCOMPARE(m_told, QStringList{m_settings->problem()});
+        QVERIFY(m_told.first().contains(QStringLiteral("SmsServer.ini")));
+        QCOMPARE(QFileInfo(m_settings->path()).size(), big.size());
     }
 };
 

@@ -31,7 +31,10 @@ int main(int argc, char* argv[])
     // The long-lived windows are created in this order; the main window's creation
     // (login and database upgrade included) completes before the ones after it exist.
     AppDataModule dm1(AppConfig::current());
-    if (!dm1.open())
+    const bool opened = dm1.open();
+    if (!AppConfig::current().problem().isEmpty())
+        dialogService().warning(nullptr, QStringLiteral("系统提示："), AppConfig::current().problem());
+    if (!opened)
         dialogService().error(nullptr, QStringLiteral("系统提示："), dm1.connectionError());
     QApplication::setApplicationDisplayName(AppConfig::current().productName());
 

@@ -246,7 +246,8 @@ bool MainWindow::startUp()
 
     showSplash();
 
-    if (!m_login(this, m_dm.connData(), m_dm.conf(), config.productName(), config.pwflag() == 1))
+    if (!m_login(this, m_dm.connData(), m_dm.connectionError(), m_dm.conf(), config.productName(),
+                 config.pwflag() == 1))
         return false;
     m_loggedIn = true;
 

@@ -31,9 +31,11 @@ class MainWindow : public QMainWindow
 
 public:
     // Logs the user in: true when LoginSession::current() is set, false when the user
-    // chose to leave. Arguments: parent window, connData, conf.ini, product name,
-    // whether the administrator's password is still empty.
-    using LoginFunction = std::function<bool(QWidget*, const QSqlDatabase&, IniFile&, const QString&, bool)>;
+    // chose to leave. Arguments: parent window, connData, why connData could not be
+    // opened (empty when it was), conf.ini, product name, whether the administrator's
+    // password is still empty.
+    using LoginFunction = std::function<bool(QWidget*, const QSqlDatabase&, const QString&, IniFile&,
+                                             const QString&, bool)>;
 
     MainWindow(AppDataModule& dm, LoginFunction login, QWidget* parent = nullptr);
     ~MainWindow() override;

@@ -21,8 +21,9 @@ void installAuthCommands(MainWindow& mainForm)
         QObject::connect(action, &QAction::triggered, form,
                          [form] { manageUsers(form, form->dataModule().connData()); });
     if (QAction* action = mainForm.menuAction(QStringLiteral("取消自动登录(&C)")))
-        QObject::connect(action, &QAction::triggered, form,
-                         [form] { cancelAutoLogin(form, form->dataModule().conf()); });
+        QObject::connect(action, &QAction::triggered, form, [form] {
+            cancelAutoLogin(form, form->dataModule().connData(), form->dataModule().conf());
+        });
 }
 
 void changeOwnPassword(QWidget* parent, const QSqlDatabase& db, IniFile& conf)
@@ -37,12 +38,12 @@ void manageUsers(QWidget* parent, const QSqlDatabase& db)
     window.exec();
 }
 
-bool cancelAutoLogin(QWidget* parent, IniFile& conf)
+bool cancelAutoLogin(QWidget* parent, const QSqlDatabase& db, IniFile& conf)
 {
     const QString caption = QStringLiteral("系统提示：");
     if (!dialogService().question(parent, caption, QStringLiteral("确定要取消自动登录吗？")))
         return false;
-    if (!AutoLogin::cancel(conf)) {
+    if (!AutoLogin::cancel(db, conf)) {
         dialogService().error(parent, caption, QStringLiteral("无法写入配置文件：") + conf.path());
         return false;
     }

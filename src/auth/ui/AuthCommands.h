@@ -15,4 +15,4 @@ void changeOwnPassword(QWidget* parent, const QSqlDatabase& db, IniFile& conf);
 // "用户管理(&U)": the user manager, modal.
 void manageUsers(QWidget* parent, const QSqlDatabase& db);
 // "取消自动登录(&C)": asks, then ends the remembered login. True when it was ended.
-bool cancelAutoLogin(QWidget* parent, IniFile& conf);
+bool cancelAutoLogin(QWidget* parent, const QSqlDatabase& db, IniFile& conf);

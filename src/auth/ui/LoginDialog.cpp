@@ -30,10 +30,10 @@ bool isEnterKey(const QEvent* event)
 
 } // namespace
 
-LoginDialog::LoginDialog(const QSqlDatabase& db, IniFile& conf, const QString& productName,
-                         bool adminPasswordEmpty, QWidget* parent)
+LoginDialog::LoginDialog(const QSqlDatabase& db, const QString& databaseError, IniFile& conf,
+                         const QString& productName, bool adminPasswordEmpty, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_controller(db, conf)
+    , m_controller(db, conf, databaseError)
 {
     setObjectName(QStringLiteral("FrmLogin"));
     setWindowTitle(QStringLiteral("登录") + productName);

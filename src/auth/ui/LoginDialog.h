@@ -19,8 +19,9 @@ class LoginDialog : public QDialog
     Q_OBJECT
 
 public:
-    LoginDialog(const QSqlDatabase& db, IniFile& conf, const QString& productName, bool adminPasswordEmpty,
-                QWidget* parent = nullptr);
+    // databaseError: why db could not be opened, shown after "无法读取用户资料：".
+    LoginDialog(const QSqlDatabase& db, const QString& databaseError, IniFile& conf,
+                const QString& productName, bool adminPasswordEmpty, QWidget* parent = nullptr);
     ~LoginDialog() override;
 
     // The login window while one exists, so that a second start of the program can

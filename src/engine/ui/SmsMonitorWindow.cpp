@@ -1,6 +1,7 @@
 #include "SmsMonitorWindow.h"
 
 #include "app/ui/NotificationPopup.h"
+#include "core/AppConfig.h"
 #include "engine/MonitorListSort.h"
 #include "engine/SmsEngine.h"
 #include "engine/SmsListModel.h"
@@ -18,7 +19,7 @@
 
 SmsMonitorWindow::SmsMonitorWindow(const QString& homePath, PhoneConnections& phones, QWidget* parent)
     : QWidget(parent)
-    , m_engine(std::make_unique<SmsEngine>(homePath, phones))
+    , m_engine(std::make_unique<SmsEngine>(homePath, AppConfig::current(), phones))
     , m_outgoingSort(
               std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::Outgoing))
     , m_incomingSort(
