@@ -20,7 +20,7 @@ struct QueuedSms
 
 // The engine's reads and writes of SmsRecordTable on the send thread's own connection.
 // Every write is one statement committed by itself; while another connection holds
-// the write lock, a write waits and tries again instead of failing.
+// the write lock, SQLite's busy timeout lets it wait instead of failing at once.
 class SmsRecordStore
 {
 public:
@@ -45,12 +45,10 @@ public:
     // The name of the first customer one of whose phone numbers is exactly tel.
     QString customerName(const QString& tel) const;
 
-    // How long a write keeps trying while the database is locked by another writer
-    // (each try itself waits for the connection's busy timeout).
-    static constexpr int lockedRetries = 30;
-
 private:
-    bool execWaiting(QSqlQuery& query, QString* error) const;
+    // A statement run once: while another process holds the database, SQLite itself
+    // waits for the connection's busy timeout.
+    static bool exec(QSqlQuery& query, QString* error);
 
     QSqlDatabase m_db;
 };
