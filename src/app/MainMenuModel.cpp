@@ -110,17 +110,18 @@ const QVector<MainMenuModel::Entry>& MainMenuModel::entries()
 const QVector<MainMenuModel::NavigationEntry>& MainMenuModel::navigationEntries()
 {
     static const QVector<NavigationEntry> table = {
-            {NavigationCommand::SendSms, QStringLiteral("发送短信"), QStringLiteral("发送短信并查看今天的短信记录"),
-             MainCommand::SmsMonitor},
+            {NavigationCommand::SendSms, QStringLiteral("发送短信"),
+             QStringLiteral("发送短信并查看今天的短信记录"), MainCommand::SmsMonitor},
             {NavigationCommand::CustomerManagement, QStringLiteral("客户资料管理"),
              QStringLiteral("管理所有客户资料"), MainCommand::CustomerManagement},
-            {NavigationCommand::NewCustomer, QStringLiteral("新增客户资料"), QStringLiteral("增加客户资料"), {}},
+            {NavigationCommand::NewCustomer, QStringLiteral("新增客户资料"), QStringLiteral("增加客户资料"),
+             std::nullopt},
             {NavigationCommand::SmsRecordQuery, QStringLiteral("短信记录查询"),
-             QStringLiteral("查询短信发送和接收记录"), {}},
-            {NavigationCommand::CustomerQuery, QStringLiteral("客户资料查询"), QStringLiteral("按条件查询客户资料"),
-             MainCommand::CustomerQuery},
+             QStringLiteral("查询短信发送和接收记录"), std::nullopt},
+            {NavigationCommand::CustomerQuery, QStringLiteral("客户资料查询"),
+             QStringLiteral("按条件查询客户资料"), MainCommand::CustomerQuery},
             {NavigationCommand::NumberLocation, QStringLiteral("手机号码归属地查询"),
-             QStringLiteral("查询手机号码的归属地"), {}},
+             QStringLiteral("查询手机号码的归属地"), std::nullopt},
             {NavigationCommand::PhraseLibrary, QStringLiteral("短语库管理"),
              QStringLiteral("管理常用的短语库，发送短信时可随时调出来使用"), MainCommand::PhraseLibrary},
     };

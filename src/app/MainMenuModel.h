@@ -94,9 +94,9 @@ public:
         QString parent;    // caption of the menu holding it; empty for the menu bar
         bool shown = true; // visible when the program starts
         bool adminOnly = false;
-        bool companyLink = false; // hidden when the maker's name is hidden
+        bool companyLink = false;       // hidden when the maker's name is hidden
         std::optional<Gateway> gateway; // the gateway a gateway command works on
-        bool isMenu = false;      // holds further entries
+        bool isMenu = false;            // holds further entries
     };
 
     struct NavigationEntry

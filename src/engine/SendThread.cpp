@@ -110,7 +110,8 @@ void SendThread::reportFailure(const QString& reason)
     ++m_state.errors;
     if (m_state.method.load() == SendingMethod::Phone) {
         const PhoneSlot* device = m_phones.sendingDevice();
-        deviceEvent(device ? device->slot() : EngineEventLog::NoDevice, QStringLiteral("短信引擎出错：") + reason);
+        deviceEvent(device ? device->slot() : EngineEventLog::NoDevice,
+                    QStringLiteral("短信引擎出错：") + reason);
     } else {
         const int method = toInt(m_state.method.load());
         m_phones.eventLog().addNetworkEvent(method, QStringLiteral("短信引擎出错"), 0, reason);
@@ -133,7 +134,8 @@ void SendThread::startSending(int firstMs, int intervalMs)
 void SendThread::stopSending()
 {
     m_sending = false;
-    QMetaObject::invokeMethod(m_context, [this] { m_sendTimer->stop(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+            m_context, [this] { m_sendTimer->stop(); }, Qt::QueuedConnection);
 }
 
 void SendThread::sendTimerTick()
@@ -171,13 +173,20 @@ bool SendThread::resume()
 {
     if (!isSuspended())
         return false;
-    post([this] { sendPass(); });
+    post([this] {
+        if (!m_state.stopRequest.load())
+            sendPass();
+    });
     return true;
 }
 
 void SendThread::requestGatewayReceive(bool thenSend)
 {
     post([this, thenSend] {
+        // Asked for before a stop or a change of method: the messages wait at the
+        // gateway for the next receive.
+        if (m_state.stopRequest.load())
+            return;
         gatewayReceive();
         if (thenSend)
             sendPass();

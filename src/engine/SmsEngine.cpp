@@ -169,8 +169,8 @@ bool SmsEngine::changeMethod(SendingMethod newMethod, QString* error)
     }
     m_changing = true;
     m_state.method = newMethod;
-    const bool stored = SysParams::setValue(m_db, SysParams::SendingMethod, QString::number(toInt(newMethod)),
-                                            error);
+    const bool stored =
+            SysParams::setValue(m_db, SysParams::SendingMethod, QString::number(toInt(newMethod)), error);
     // Held, not just ignored, so neither fires into the wait below.
     const bool receiving = m_getRecvSms.isActive();
     const bool reconnecting = m_checkNet.isActive();
@@ -200,7 +200,8 @@ void SmsEngine::gatewayStart()
     EngineEventLog& log = m_phones.eventLog();
     const SendingMethod inForce = method();
     if (renewed.gateway1) {
-        log.addNetworkEvent(toInt(inForce), QStringLiteral("短信网关连接"), 0, ResultCodes::smsServiceText(0));
+        log.addNetworkEvent(toInt(inForce), QStringLiteral("短信网关连接"), 0,
+                            ResultCodes::smsServiceText(0));
         if (m_thread && !m_thread->sending())
             m_thread->startSending(m_timings.send, m_timings.send);
         m_getRecvSms.start();

@@ -11,12 +11,10 @@
 #include "core/LoginSession.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -103,16 +101,16 @@ void TestAuthCommands::mainWindowCommands()
     // "修改登陆密码(&P)": the administrator chooses a first password.
     bool passwordWindowSeen = false;
     answerModals(this, {[&](QWidget* modal) {
-        auto* window = qobject_cast<ChangePasswordDialog*>(modal);
-        passwordWindowSeen = window != nullptr;
-        if (!window) {
-            modal->close();
-            return;
-        }
-        window->edNewPassword()->setText(QStringLiteral("adm1n"));
-        window->edConfirmPassword()->setText(QStringLiteral("adm1n"));
-        window->btnOk()->click();
-    }});
+                     auto* window = qobject_cast<ChangePasswordDialog*>(modal);
+                     passwordWindowSeen = window != nullptr;
+                     if (!window) {
+                         modal->close();
+                         return;
+                     }
+                     window->edNewPassword()->setText(QStringLiteral("adm1n"));
+                     window->edConfirmPassword()->setText(QStringLiteral("adm1n"));
+                     window->btnOk()->click();
+                 }});
     form.command(MainCommand::ChangeLoginPassword)->trigger();
     QVERIFY(passwordWindowSeen);
     QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("密码修改成功！")});
@@ -125,10 +123,10 @@ void TestAuthCommands::mainWindowCommands()
     // "用户管理(&U)": the accounts of the database.
     int accountsShown = -1;
     answerModals(this, {[&](QWidget* modal) {
-        if (auto* window = qobject_cast<UserManagerDialog*>(modal))
-            accountsShown = window->model()->rowCount();
-        modal->close();
-    }});
+                     if (auto* window = qobject_cast<UserManagerDialog*>(modal))
+                         accountsShown = window->model()->rowCount();
+                     modal->close();
+                 }});
     form.command(MainCommand::UserManagement)->trigger();
     QCOMPARE(accountsShown, 1);
 

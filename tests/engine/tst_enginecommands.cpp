@@ -199,9 +199,9 @@ void TestEngineCommands::firstAccountStartsTheGatewayAtOnce()
     const std::optional<GatewaySettings> saved = GatewaySettings::ensureAndRead(m_db->db(), &error);
     QVERIFY2(saved, qPrintable(error));
     answerModals(this, {[&saved](QWidget* w) {
-        GatewaySettings::setCurrent(*saved);
-        w->close();
-    }});
+                     GatewaySettings::setCurrent(*saved);
+                     w->close();
+                 }});
     m_main->form->command(MainCommand::Gateway1Settings)->trigger();
 
     QVERIFY(GatewayProxies::smsService());

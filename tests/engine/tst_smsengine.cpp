@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(SendingMethod)
 
@@ -55,8 +56,9 @@ private:
     }
     void configureGateway(const QString& url = {})
     {
-        m_db->configureGateway(url.isEmpty() ? m_sim.baseUrl() : url,
-                               m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
+        m_db->configureGateway(
+                url.isEmpty() ? m_sim.baseUrl() : url,
+                m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
         SysParams::setValue(m_db->db(), SysParams::SendingMethod, QStringLiteral("0"));
     }
     int requests(const QString& operation)
@@ -214,25 +216,35 @@ void TestSmsEngine::receiveFetchesAnnouncesAndSends()
 
 void TestSmsEngine::changeHoldsTheReceiveTimer()
 {
-    // A receive timer that fires all the time, and a send pass that is slow to end.
-    SmsEngine::Timings timings = fastTimings();
-    timings.receive = 10;
-    makeEngine(timings);
+    // A send pass that is slow to end.
     m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 300);
     m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
     QVERIFY(m_engine->start());
     QTRY_COMPARE(smsSends(), 1);
     QVERIFY(!m_engine->sendThread()->isSuspended());
+    QVERIFY(m_engine->receiveTimerActive());
 
-    bool receiveHeld = false;
-    connect(m_engine.get(), &SmsEngine::methodChanging, this,
-            [&] { receiveHeld = !m_engine->receiveTimerActive() && !m_engine->reconnectTimerActive(); });
+    // While the change waits for that pass, the timers are held, and what they would
+    // do when they fire does nothing.
+    bool changing = false;
+    bool timersHeld = false;
+    connect(m_engine.get(), &SmsEngine::methodChanging, this, [&] {
+        QTimer::singleShot(50, this, [&] {
+            changing = m_engine->changingMethod();
+            timersHeld = !m_engine->receiveTimerActive() && !m_engine->reconnectTimerActive();
+            m_engine->fireReceiveTimer();
+            m_engine->fireReconnectTimer();
+        });
+    });
     const int receivesBefore = requests(QStringLiteral("GetRecvSMS"));
+    const int balancesBefore = requests(QStringLiteral("GetBalance"));
     QVERIFY(m_engine->changeMethod(SendingMethod::TelecomGateway));
-    QVERIFY(receiveHeld);
-    // Nothing else ran on the thread while the pass in hand ended.
+    QVERIFY(changing);
+    QVERIFY(timersHeld);
     QCOMPARE(requests(QStringLiteral("GetRecvSMS")), receivesBefore);
-    // Afterwards the timer runs again.
+    QCOMPARE(requests(QStringLiteral("GetBalance")), balancesBefore);
+    // Afterwards the receive timer runs again.
+    QVERIFY(!m_engine->changingMethod());
     QVERIFY(m_engine->receiveTimerActive());
 }
 

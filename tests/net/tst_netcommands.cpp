@@ -12,9 +12,7 @@
 #include "net/ui/NetCommands.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +43,8 @@ void TestNetCommands::entries_data()
     QTest::newRow("balance 2") << MainCommand::Gateway2Balance << u"TfrmBalance"_s << telecom;
     QTest::newRow("password 1") << MainCommand::Gateway1Password << u"TFrmNetPWDModify"_s << mobile;
     QTest::newRow("password 2") << MainCommand::Gateway2Password << u"TFrmNetPWDModify"_s << telecom;
-    QTest::newRow("password 2, business menu") << MainCommand::NetworkPassword << u"TFrmNetPWDModify"_s << telecom;
+    QTest::newRow("password 2, business menu")
+            << MainCommand::NetworkPassword << u"TFrmNetPWDModify"_s << telecom;
 }
 
 void TestNetCommands::entries()
@@ -67,15 +66,15 @@ void TestNetCommands::entries()
     QString shown;
     int shownGateway = 0;
     answerModals(this, {[&](QWidget* modal) {
-        shown = modal->objectName();
-        if (auto* settings = qobject_cast<GatewaySettingsDialog*>(modal))
-            shownGateway = settings->gateway();
-        else if (auto* balance = qobject_cast<GatewayBalanceDialog*>(modal))
-            shownGateway = balance->gateway();
-        else if (auto* password = qobject_cast<GatewayPasswordDialog*>(modal))
-            shownGateway = password->gateway();
-        modal->close();
-    }});
+                     shown = modal->objectName();
+                     if (auto* settings = qobject_cast<GatewaySettingsDialog*>(modal))
+                         shownGateway = settings->gateway();
+                     else if (auto* balance = qobject_cast<GatewayBalanceDialog*>(modal))
+                         shownGateway = balance->gateway();
+                     else if (auto* password = qobject_cast<GatewayPasswordDialog*>(modal))
+                         shownGateway = password->gateway();
+                     modal->close();
+                 }});
     QAction* action = form.command(command);
     QVERIFY(action);
     action->trigger();

@@ -6,11 +6,9 @@
 #include "phone/ui/PhoneCommands.h"
 #include "phone/ui/PhoneSettingsDialog.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 // The main window's phone settings command: the phones are reconnected after OK only.
 class TestPhoneCommands : public QObject
@@ -21,13 +19,13 @@ class TestPhoneCommands : public QObject
     void closeSettingsWindow(bool ok)
     {
         answerModals(this, {[ok](QWidget* modal) {
-            auto* window = qobject_cast<PhoneSettingsDialog*>(modal);
-            QVERIFY(window);
-            if (ok)
-                window->save();
-            else
-                window->reject();
-        }});
+                         auto* window = qobject_cast<PhoneSettingsDialog*>(modal);
+                         QVERIFY(window);
+                         if (ok)
+                             window->save();
+                         else
+                             window->reject();
+                     }});
     }
 
 private Q_SLOTS:

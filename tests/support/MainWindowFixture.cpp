@@ -11,20 +11,21 @@ MainWindowFixture::MainWindowFixture(int userId, const QString& userName)
     : dm(config)
 {
     dmOpened = dm.open();
-    form = std::make_unique<MainWindow>(
-            dm, [this, userId, userName](QWidget*, const QSqlDatabase&, IniFile&, const QString& productName,
-                                         bool adminPasswordEmpty) {
-                loginProductName = productName;
-                loginAdminPasswordEmpty = adminPasswordEmpty;
-                if (duringLogin)
-                    duringLogin();
-                if (userId < 0)
-                    return false;
-                LoginSession::current() = LoginSession{userName, userId};
-                return true;
-            });
+    form = std::make_unique<MainWindow>(dm, [this, userId, userName](QWidget*, const QSqlDatabase&, IniFile&,
+                                                                     const QString& productName,
+                                                                     bool adminPasswordEmpty) {
+        loginProductName = productName;
+        loginAdminPasswordEmpty = adminPasswordEmpty;
+        if (duringLogin)
+            duringLogin();
+        if (userId < 0)
+            return false;
+        LoginSession::current() = LoginSession{userName, userId};
+        return true;
+    });
     form->setSplashMilliseconds(0);
-    form->setExecutablePath(QDir(qEnvironmentVariable("VELMORA_HOME")).filePath(QStringLiteral("velmora-sms")));
+    form->setExecutablePath(
+            QDir(qEnvironmentVariable("VELMORA_HOME")).filePath(QStringLiteral("velmora-sms")));
     form->setUrlOpener([this](const QUrl& url) { openedUrls << url; });
 }
 

@@ -18,8 +18,8 @@
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFrame>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -412,6 +412,8 @@ QWidget* MainWindow::showChildWindow(const QString& objectName,
 QMdiSubWindow* MainWindow::addLastingChildWindow(QWidget* child)
 {
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(child);
+    // The frame the area makes deletes itself on close unless told otherwise.
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->showMaximized();
     return sub;
 }

@@ -69,7 +69,8 @@ SmsMonitorWindow* installEngineCommands(MainWindow& mainForm, SmsEngine& engine)
 
     QString error;
     if (!engine.start(&error))
-        dialogService().error(&mainForm, QStringLiteral("系统提示："), QStringLiteral("短信引擎无法启动：") + error);
+        dialogService().error(&mainForm, QStringLiteral("系统提示："),
+                              QStringLiteral("短信引擎无法启动：") + error);
     mainForm.applySendingMethod(engine.method());
     return monitor;
 }

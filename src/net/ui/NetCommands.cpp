@@ -70,9 +70,11 @@ void installNetCommands(MainWindow& mainForm)
         QObject::connect(form->command(id), &QAction::triggered, form, open);
     };
 
-    wire(MainCommand::Gateway1Settings, [=] { NetCommands::openGatewaySettings(form, db(), Gateway::Mobile); });
+    wire(MainCommand::Gateway1Settings,
+         [=] { NetCommands::openGatewaySettings(form, db(), Gateway::Mobile); });
     wire(MainCommand::Gateway1Balance, [=] { NetCommands::openBalance(form, Gateway::Mobile); });
-    wire(MainCommand::Gateway1Password, [=] { NetCommands::openPasswordChange(form, db(), Gateway::Mobile); });
+    wire(MainCommand::Gateway1Password,
+         [=] { NetCommands::openPasswordChange(form, db(), Gateway::Mobile); });
     for (const MainCommand id : {MainCommand::Gateway2Settings, MainCommand::NetworkBasicSettings})
         wire(id, [=] { NetCommands::openGatewaySettings(form, db(), Gateway::Telecom); });
     wire(MainCommand::Gateway2Balance, [=] { NetCommands::openBalance(form, Gateway::Telecom); });
