@@ -10,7 +10,10 @@
 
 SmsRecordStore::SmsRecordStore(QSqlDatabase db)
     : m_db(std::move(db))
-{}
+{
+    QSqlQuery pragma(m_db);
+    pragma.exec(QStringLiteral("pragma busy_timeout = %1").arg(lockWaitMs));
+}
 
 std::optional<QList<QueuedSms>> SmsRecordStore::queuedAfter(qint64 afterId, int limit) const
 {

@@ -20,12 +20,18 @@ struct QueuedSms
 
 // The engine's reads and writes of SmsRecordTable on the send thread's own connection.
 // Every write is one statement committed by itself; while another connection holds
-// the write lock, SQLite's busy timeout lets it wait instead of failing at once.
+// the write lock, it waits (SQLite's busy timeout on the connection, set to
+// lockWaitMs) instead of failing at once.
 class SmsRecordStore
 {
 public:
     static constexpr int pageSize = 200;
+    // How long a statement waits while another process or connection writes: a
+    // customer import or a restore may hold the database for a while, and a sent SMS
+    // whose outcome cannot be written would be sent again.
+    static constexpr int lockWaitMs = 60000;
 
+    // Sets the connection's busy timeout to lockWaitMs.
     explicit SmsRecordStore(QSqlDatabase db);
 
     // The next page of queued rows after afterId, in the order the database keeps
@@ -46,8 +52,7 @@ public:
     QString customerName(const QString& tel) const;
 
 private:
-    // A statement run once: while another process holds the database, SQLite itself
-    // waits for the connection's busy timeout.
+    // A statement run once; SQLite itself waits while the database is locked.
     static bool exec(QSqlQuery& query, QString* error);
 
     QSqlDatabase m_db;
