@@ -1,6 +1,7 @@
 #include "DummyPhoneFolder.h"
 #include "EngineTestDatabase.h"
 #include "SimulatorThread.h"
+#include "db/ProgramDatabase.h"
 #include "db/SysParams.h"
 #include "engine/SendThread.h"
 #include "engine/SmsEngine.h"
@@ -11,6 +12,7 @@
 #include "phone/SmsServerSettings.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void receiveFetchesAnnouncesAndSends();
     void changeHoldsTheReceiveTimer();
     void threadFailuresReachTheEventLog();
+    void unopenableDatabaseIsReported();
     void stopGivesTheSmsInHandItsTime_data();
     void stopGivesTheSmsInHandItsTime();
 
@@ -260,6 +263,30 @@ void TestSmsEngine::threadFailuresReachTheEventLog()
         return row.caption == QStringLiteral("网络") && row.text.startsWith(QStringLiteral("短信引擎出错"));
     }));
     QTRY_VERIFY(counters.size() >= 2);
+}
+
+void TestSmsEngine::unopenableDatabaseIsReported()
+{
+    // The thread opens its connection at its first job; by then the file is no longer
+    // a database.
+    SmsEngine::Timings timings = fastTimings();
+    timings.firstSend = 600000;
+    timings.send = 600000;
+    makeEngine(timings);
+    QVERIFY(m_engine->start());
+    const QString path = ProgramDatabase::filePath(m_db->homePath());
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+    QFile junk(path);
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database\n");
+    junk.close();
+
+    QVERIFY(m_engine->sendThread()->resume());
+    QVERIFY(m_engine->sendThread()->waitUntilSuspended(10000));
+    QCOMPARE(m_engine->state().errors.load(), 1);
+    QTRY_VERIFY(!m_log->rows().isEmpty());
+    QVERIFY(m_log->rows().last().text.startsWith(QStringLiteral("短信引擎出错")));
+    QVERIFY(m_log->rows().last().text.contains(QStringLiteral("无法打开数据库")));
 }
 
 void TestSmsEngine::stopGivesTheSmsInHandItsTime_data()
