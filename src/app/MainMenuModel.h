@@ -1,8 +1,85 @@
 #pragma once
 
+#include "core/SendingMethod.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <optional>
+
+// The main window's commands. Other parts of the program find a command by its id,
+// never by its caption; a command that two menus offer is one id.
+enum class MainCommand {
+    InfoMenu,
+    CustomerManagement,
+    CustomerTransferMenu,
+    CustomerImport,
+    CustomerExport,
+    PhraseLibrary,
+    Memo,
+    HolidaySettings,
+    InfoSettings,
+    Exit,
+    SmsMenu,
+    SendSms,
+    SendHolidaySms,
+    SendBirthdaySms,
+    SmsMonitor,
+    SendingMethodSettings,
+    SmsTemplates,
+    Gateway1Menu,
+    Gateway1Settings,
+    Gateway1Balance,
+    Gateway1Password,
+    Gateway2Menu,
+    Gateway2Settings,
+    Gateway2Balance,
+    Gateway2Password,
+    PhoneMenu,
+    PhoneSettings,
+    PhoneReconnect,
+    PhoneInformation,
+    BusinessMenu,
+    NetworkCall,
+    NetworkFax,
+    Conference,
+    BillingLog,
+    NetworkSettingsMenu,
+    NetworkBasicSettings,
+    NetworkPassword,
+    QueryMenu,
+    DataQueryMenu,
+    CustomerQuery,
+    SmsRecordQuery,
+    CommonQueryMenu,
+    NumberLocationQuery,
+    AreaCodeQuery,
+    CommonPhoneQuery,
+    SystemMenu,
+    BackupMenu,
+    Backup,
+    Restore,
+    CompactDatabase,
+    UserManagement,
+    ChangeLoginPassword,
+    CancelAutoLogin,
+    HelpMenu,
+    Manual,
+    OnlineUpdate,
+    CompanyWeb,
+    About,
+};
+
+// The buttons of the navigation bar.
+enum class NavigationCommand {
+    SendSms,
+    CustomerManagement,
+    NewCustomer,
+    SmsRecordQuery,
+    CustomerQuery,
+    NumberLocation,
+    PhraseLibrary,
+};
 
 // The commands of the main window: every menu entry with its place, its visibility at
 // start and its rights, and the buttons of the navigation bar. The window builds its
@@ -12,21 +89,23 @@ class MainMenuModel
 public:
     struct Entry
     {
-        QString caption;   // exact caption, also the key other parts look commands up by
+        MainCommand id;
+        QString caption;
         QString parent;    // caption of the menu holding it; empty for the menu bar
         bool shown = true; // visible when the program starts
         bool adminOnly = false;
-        bool companyLink = false; // hidden when the maker's name is hidden
-        int gateway = 0;          // gateway number a gateway command works on, else 0
-        bool isMenu = false;      // holds further entries
+        bool companyLink = false;       // hidden when the maker's name is hidden
+        std::optional<Gateway> gateway; // the gateway a gateway command works on
+        bool isMenu = false;            // holds further entries
     };
 
     struct NavigationEntry
     {
+        NavigationCommand id;
         QString caption;
         QString hint;
-        // The menu entry that runs the same command; empty when the button has its own.
-        QString menuCaption;
+        // The menu command the button runs; none when the button has its own.
+        std::optional<MainCommand> menuCommand;
     };
 
     // Parents come before their entries, in menu order. A command that two menus
@@ -41,12 +120,11 @@ public:
     static bool visibleAfterLogin(const Entry& entry, bool administrator, bool hideCompany);
 
     // The three menus of which the sending method enables exactly one.
-    static QStringList sendingMethodMenus();
-    // Whether the menu is enabled under the sending method (0 phone, 1 gateway one,
-    // 2 gateway two).
-    static bool enabledForSendingMethod(const QString& menuCaption, int sendingMethod);
+    static QVector<MainCommand> sendingMethodMenus();
+    // Whether the menu is enabled under the sending method; none enables no menu (while
+    // the method changes).
+    static bool enabledForSendingMethod(MainCommand menu, std::optional<SendingMethod> sendingMethod);
 
-    // The menu entry the command "短信记录查询(&S)" stands for: it runs the navigation
-    // bar's number-location command.
-    static QString numberLocationCaption();
+    // The navigation command the menu's "短信记录查询(&S)" runs.
+    static NavigationCommand smsRecordQueryTarget();
 };

@@ -69,6 +69,9 @@ bool SingleInstance::signalRunningCopy() const
             socket.disconnectFromServer();
             return sent;
         }
+        // Not a wait for a state: before the running copy listens, a connect fails at
+        // once and there is nothing to be told of, so the tries are spaced. This runs
+        // before any window exists.
         QThread::msleep(100);
     }
     return false;

@@ -7,11 +7,9 @@
 #include "phone/PhoneSlot.h"
 #include "phone/SmsServerSettings.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QSocketNotifier>
-#include <QThread>
+#include <QTimer>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,20 +39,22 @@ public:
 
     int run(const QStringList& args, QTextStream& out, QTextStream& err) override
     {
-        int method = -1;
+        QString methodText;
         bool once = false;
         for (int i = 0; i < args.size(); ++i) {
             if (args[i] == QLatin1String("--once")) {
                 once = true;
             } else if (args[i] == QLatin1String("--method") && i + 1 < args.size()) {
-                const QString value = args[++i];
-                method = value == QLatin1String("0") ? 0 : value == QLatin1String("1") ? 1 : -2;
+                methodText = args[++i];
             } else {
                 err << "engine: unexpected argument " << args[i] << '\n' << synopsis() << '\n';
                 return 2;
             }
         }
-        if (method < 0) {
+        SendingMethod method = SendingMethod::MobileGateway;
+        if (methodText == QLatin1String("0")) {
+            method = SendingMethod::Phone;
+        } else if (methodText != QLatin1String("1")) {
             err << "engine: --method 0 (phone) or 1 (gateway) is required\n" << synopsis() << '\n';
             return 2;
         }
@@ -79,46 +79,47 @@ public:
     }
 
 private:
-    static void waitFor(const std::function<bool()>& done, int maxMs)
+    // Until every switched-on phone is connected, or maxMs passed.
+    static void waitForPhones(PhoneConnections& phones, int maxMs)
     {
-        QDeadlineTimer deadline(maxMs);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(20);
-        }
+        const auto connected = [&phones] {
+            for (int n = 1; n <= 2; ++n)
+                if (phones.settings().switchedOn(n) && !phones.slot(n)->connected())
+                    return false;
+            return true;
+        };
+        if (connected())
+            return;
+        QEventLoop loop;
+        QObject::connect(&phones, &PhoneConnections::slotStateChanged, &loop, [&] {
+            if (connected())
+                loop.quit();
+        });
+        QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
-    // One send pass, then one receive of the method, each run to its end.
-    static void runOnce(SmsEngine& engine, int method)
+    // One send pass, then one receive of the method, each run to its end. What the
+    // thread reports reaches this thread while it waits.
+    static void runOnce(SmsEngine& engine, SendingMethod method)
     {
         engine.holdTimers();
         SendThread* thread = engine.sendThread();
         PhoneConnections& phones = engine.phones();
-        if (method == 0) {
-            // Connecting a phone takes a moment; give the switched-on slots the time.
-            waitFor(
-                    [&] {
-                        for (int n = 1; n <= 2; ++n)
-                            if (phones.settings().switchedOn(n) && !phones.slot(n)->connected())
-                                return false;
-                        return true;
-                    },
-                    30000);
-        }
-        const auto settle = [&] { waitFor([&] { return thread->isSuspended(); }, -1); };
-        settle();
+        // Connecting a phone takes a moment; give the switched-on slots the time.
+        if (method == SendingMethod::Phone)
+            waitForPhones(phones, 30000);
+        thread->waitUntilSuspended(-1);
         thread->resume();
-        settle();
-        if (method == 0) {
+        thread->waitUntilSuspended(-1);
+        if (method == SendingMethod::Phone) {
             for (int n = 1; n <= 2; ++n)
                 if (phones.settings().receive(n))
                     thread->requestPhoneDrain(n);
         } else {
             thread->requestGatewayReceive(false);
         }
-        settle();
-        // Rows and counters reach this thread as queued signals.
-        QCoreApplication::processEvents();
+        thread->waitUntilSuspended(-1);
     }
 
     static void runUntilStopped(SmsEngine& engine, QTextStream& out)
@@ -138,7 +139,7 @@ private:
         action.sa_flags = SA_RESTART;
         sigaction(SIGINT, &action, nullptr);
         sigaction(SIGTERM, &action, nullptr);
-        out << "engine running (method " << engine.method() << "); stop with Ctrl+C\n";
+        out << "engine running (method " << toInt(engine.method()) << "); stop with Ctrl+C\n";
         out.flush();
         loop.exec();
         signal(SIGINT, SIG_DFL);

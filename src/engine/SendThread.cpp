@@ -16,7 +16,9 @@
 #include "phone/PhoneSlot.h"
 #include "phone/SmsServerSettings.h"
 
+#include <QEventLoop>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <exception>
 
 namespace {
@@ -43,8 +45,10 @@ SendThread::SendThread(QString homePath, EngineState& state, PhoneConnections& p
     , m_state(state)
     , m_phones(phones)
     , m_context(new QObject)
+    , m_sendTimer(new QTimer(m_context))
 {
     qRegisterMetaType<SmsListRow>();
+    connect(m_sendTimer, &QTimer::timeout, m_context, [this] { sendTimerTick(); });
     m_context->moveToThread(this);
 }
 
@@ -59,17 +63,17 @@ SendThread::~SendThread()
 void SendThread::run()
 {
     exec();
+    m_sendTimer->stop();
     m_store.reset();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-bool SendThread::openStore()
+bool SendThread::openStore(QString* error)
 {
     if (m_store)
         return true;
-    QString error;
-    m_db = ProgramDatabase::open(m_homePath, m_connectionName, &error);
+    m_db = ProgramDatabase::open(m_homePath, m_connectionName, error);
     if (!m_db.isOpen())
         return false;
     m_store = std::make_unique<SmsRecordStore>(m_db);
@@ -82,30 +86,107 @@ void SendThread::post(std::function<void()> job)
     QMetaObject::invokeMethod(
             m_context,
             [this, job = std::move(job)] {
-                // A pass that fails ends; the row in hand keeps its state and is taken
-                // again by a later pass.
+                // A job that fails ends and is reported; the row in hand keeps its
+                // state and is taken again by a later pass.
                 try {
-                    if (openStore())
+                    QString error;
+                    if (openStore(&error))
                         job();
-                } catch (const std::exception&) {
-                } catch (...) {}
+                    else
+                        reportFailure(QStringLiteral("无法打开数据库：") + error);
+                } catch (const std::exception& failure) {
+                    reportFailure(QString::fromUtf8(failure.what()));
+                } catch (...) {
+                    reportFailure(QStringLiteral("未知错误"));
+                }
                 --m_pending;
                 Q_EMIT jobFinished();
             },
             Qt::QueuedConnection);
 }
 
+void SendThread::reportFailure(const QString& reason)
+{
+    ++m_state.errors;
+    if (m_state.method.load() == SendingMethod::Phone) {
+        const PhoneSlot* device = m_phones.sendingDevice();
+        deviceEvent(device ? device->slot() : EngineEventLog::NoDevice,
+                    QStringLiteral("短信引擎出错：") + reason);
+    } else {
+        const int method = toInt(m_state.method.load());
+        m_phones.eventLog().addNetworkEvent(method, QStringLiteral("短信引擎出错"), 0, reason);
+    }
+    Q_EMIT countersUpdated();
+}
+
+void SendThread::startSending(int firstMs, int intervalMs)
+{
+    m_sending = true;
+    QMetaObject::invokeMethod(
+            m_context,
+            [this, firstMs, intervalMs] {
+                m_sendInterval = intervalMs;
+                m_sendTimer->start(firstMs);
+            },
+            Qt::QueuedConnection);
+}
+
+void SendThread::stopSending()
+{
+    m_sending = false;
+    QMetaObject::invokeMethod(
+            m_context, [this] { m_sendTimer->stop(); }, Qt::QueuedConnection);
+}
+
+void SendThread::sendTimerTick()
+{
+    if (!m_sending) {
+        m_sendTimer->stop();
+        return;
+    }
+    m_sendTimer->setInterval(m_sendInterval);
+    resume();
+}
+
+bool SendThread::waitUntilSuspended(int maxWaitMs)
+{
+    if (isSuspended())
+        return true;
+    QEventLoop loop;
+    connect(this, &SendThread::jobFinished, &loop, [this, &loop] {
+        if (isSuspended())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (maxWaitMs >= 0)
+        deadline.start(maxWaitMs);
+    // A phone send may take up to its timeout: the windows keep painting and the lists
+    // keep filling meanwhile, while the user's input waits.
+    if (!isSuspended())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return isSuspended();
+}
+
 bool SendThread::resume()
 {
     if (!isSuspended())
         return false;
-    post([this] { sendPass(); });
+    post([this] {
+        if (!m_state.stopRequest.load())
+            sendPass();
+    });
     return true;
 }
 
 void SendThread::requestGatewayReceive(bool thenSend)
 {
     post([this, thenSend] {
+        // Asked for before a stop or a change of method: the messages wait at the
+        // gateway for the next receive.
+        if (m_state.stopRequest.load())
+            return;
         gatewayReceive();
         if (thenSend)
             sendPass();
@@ -120,7 +201,7 @@ void SendThread::requestPhoneDrain(int slot)
 void SendThread::sendPass()
 {
     switch (m_state.method.load()) {
-    case 0: {
+    case SendingMethod::Phone: {
         PhoneSlot* device = m_phones.sendingDevice();
         if (!device)
             return;
@@ -135,7 +216,7 @@ void SendThread::sendPass()
         PhoneSendPass(*m_store, m_state, *this).run(phone, settings);
         return;
     }
-    case 1: {
+    case SendingMethod::MobileGateway: {
         const std::unique_ptr<SoapSmsGateway> gateway = currentGateway();
         if (!gateway)
             return;
@@ -145,7 +226,7 @@ void SendThread::sendPass()
         GatewaySendPass(*m_store, m_state, *this).run(*gateway, settings);
         return;
     }
-    default:
+    case SendingMethod::TelecomGateway:
         // The telecom gateway has no send pass: its rows wait.
         return;
     }
@@ -197,14 +278,17 @@ void SendThread::deviceEvent(int slot, const QString& text)
 
 void SendThread::networkEvent(const QString& text, int code)
 {
-    const int method = m_state.method.load();
-    m_phones.eventLog().addNetworkEvent(method, text, code,
-                                        method == 2 ? ResultCodes::teleServiceText(code)
-                                                    : ResultCodes::smsServiceText(code));
+    const SendingMethod method = m_state.method.load();
+    m_phones.eventLog().addNetworkEvent(toInt(method), text, code,
+                                        method == SendingMethod::TelecomGateway
+                                                ? ResultCodes::teleServiceText(code)
+                                                : ResultCodes::smsServiceText(code));
 }
 
 void SendThread::pauseSending()
 {
+    m_sending = false;
+    m_sendTimer->stop();
     Q_EMIT sendingPaused();
 }
 

@@ -11,25 +11,23 @@
 #include "phone/PhoneConnections.h"
 #include "phone/SmsServerSettings.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 SmsEngine::SmsEngine(QString homePath, const AppConfig& config, PhoneConnections& phones, QObject* parent)
+    : SmsEngine(std::move(homePath), config, phones, Timings(), parent)
+{}
+
+SmsEngine::SmsEngine(QString homePath, const AppConfig& config, PhoneConnections& phones, Timings timings,
+                     QObject* parent)
     : QObject(parent)
     , m_homePath(std::move(homePath))
     , m_config(config)
     , m_connectionName(QStringLiteral("sms-engine-%1").arg(quintptr(this), 0, 16))
     , m_phones(phones)
+    , m_timings(timings)
 {
-    m_sendTimer.setInterval(firstSendInterval);
-    m_checkNet.setInterval(reconnectInterval);
-    m_getRecvSms.setInterval(receiveInterval);
-    connect(&m_sendTimer, &QTimer::timeout, this, &SmsEngine::sendTimerTick);
-    connect(&m_checkNet, &QTimer::timeout, this, [this] {
-        if (!m_sendTimer.isActive())
-            gatewayStart();
-    });
-    connect(&m_getRecvSms, &QTimer::timeout, this, &SmsEngine::receiveFromGateway);
+    m_checkNet.setInterval(m_timings.reconnect);
+    m_getRecvSms.setInterval(m_timings.receive);
+    connect(&m_checkNet, &QTimer::timeout, this, &SmsEngine::reconnectTick);
+    connect(&m_getRecvSms, &QTimer::timeout, this, &SmsEngine::receiveTick);
     connect(&m_phones, &PhoneConnections::messagesWaiting, this, [this](int slot) {
         if (m_thread && m_phones.settings().receive(slot))
             m_thread->requestPhoneDrain(slot);
@@ -60,21 +58,29 @@ QString SmsEngine::incomingCaption() const
 
 bool SmsEngine::start(QString* error)
 {
-    return start(1, error);
+    // Every start of the engine begins with the mobile gateway, whatever row -2 holds.
+    return start(SendingMethod::MobileGateway, error);
+}
+
+bool SmsEngine::sendTimerActive() const
+{
+    return m_thread && m_thread->sending();
 }
 
 void SmsEngine::holdTimers()
 {
-    m_sendTimer.stop();
+    if (m_thread)
+        m_thread->stopSending();
     m_checkNet.stop();
     m_getRecvSms.stop();
 }
 
-bool SmsEngine::start(int firstMethod, QString* error)
+bool SmsEngine::start(SendingMethod firstMethod, QString* error)
 {
     m_state.sent = 0;
     m_state.failed = 0;
     m_state.received = 0;
+    m_state.errors = 0;
     m_state.minPhoneLen = m_config.minPhoneLen();
     m_checkNet.stop();
     m_state.stopRequest = false;
@@ -89,7 +95,6 @@ bool SmsEngine::start(int firstMethod, QString* error)
         return false;
     }
     GatewaySettings::setCurrent(*gateways);
-    // Every start of the monitor begins with the mobile gateway, whatever row -2 holds.
     m_state.method = firstMethod;
 
     m_thread = std::make_unique<SendThread>(m_homePath, m_state, m_phones);
@@ -99,12 +104,11 @@ bool SmsEngine::start(int firstMethod, QString* error)
     connect(m_thread.get(), &SendThread::countersUpdated, this, &SmsEngine::countersChanged);
     connect(m_thread.get(), &SendThread::notificationRequested, this, &SmsEngine::notificationRequested);
     connect(m_thread.get(), &SendThread::sendingPaused, this, [this] {
-        m_checkNet.start();
-        m_sendTimer.stop();
+        if (!m_changing)
+            m_checkNet.start();
     });
     m_thread->start(QThread::IdlePriority);
-    m_sendTimer.setInterval(firstSendInterval);
-    m_sendTimer.start();
+    m_thread->startSending(m_timings.firstSend, m_timings.send);
     m_running = true;
     Q_EMIT countersChanged();
     startMethod();
@@ -113,61 +117,76 @@ bool SmsEngine::start(int firstMethod, QString* error)
 
 void SmsEngine::startMethod()
 {
-    Q_EMIT methodMenusChanged(method());
-    if (method() == 0)
+    Q_EMIT methodStarted(method());
+    if (method() == SendingMethod::Phone)
         phoneStart();
     else
         gatewayStart();
 }
 
-void SmsEngine::sendTimerTick()
+void SmsEngine::reconnectTick()
 {
-    m_sendTimer.setInterval(sendInterval);
-    if (m_thread)
-        m_thread->resume();
+    if (!m_changing && !sendTimerActive())
+        gatewayStart();
 }
 
-void SmsEngine::waitForThread(int maxWaitMs, bool keepWindowsPainted)
+void SmsEngine::receiveTick()
 {
-    if (!m_thread)
-        return;
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_thread->isSuspended() && (maxWaitMs < 0 || waited.elapsed() < maxWaitMs)) {
-        // A phone send may take up to its timeout: the windows keep painting and the
-        // lists keep filling meanwhile, while the user's input waits.
-        if (keepWindowsPainted)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-        QThread::msleep(keepWindowsPainted ? 20 : 100);
-    }
+    if (!m_changing)
+        receiveFromGateway();
+}
+
+void SmsEngine::stop()
+{
+    stop(m_timings.stopWait);
 }
 
 void SmsEngine::stop(int maxWaitMs)
 {
-    m_sendTimer.stop();
     m_getRecvSms.stop();
     m_checkNet.stop();
     m_state.stopRequest = true;
-    waitForThread(maxWaitMs);
-    if (method() == 0)
+    if (m_thread) {
+        m_thread->stopSending();
+        m_thread->waitUntilSuspended(maxWaitMs);
+    }
+    if (method() == SendingMethod::Phone)
         m_phones.endConnections();
     m_running = false;
 }
 
-bool SmsEngine::changeMethod(int newMethod, QString* error)
+bool SmsEngine::changeMethod(SendingMethod newMethod, QString* error)
 {
     if (newMethod == method())
         return true;
+    if (m_changing) {
+        if (error)
+            *error = QStringLiteral("短信发送方式正在更改。");
+        return false;
+    }
+    m_changing = true;
     m_state.method = newMethod;
     const bool stored =
-            SysParams::setValue(m_db, SysParams::SendingMethod, QString::number(newMethod), error);
-    Q_EMIT methodMenusChanged(-1);
-    m_sendTimer.stop();
+            SysParams::setValue(m_db, SysParams::SendingMethod, QString::number(toInt(newMethod)), error);
+    // Held, not just ignored, so neither fires into the wait below.
+    const bool receiving = m_getRecvSms.isActive();
+    const bool reconnecting = m_checkNet.isActive();
+    m_getRecvSms.stop();
+    m_checkNet.stop();
+    Q_EMIT methodChanging();
     m_state.stopRequest = true;
-    waitForThread(-1, true);
-    if (newMethod != 0)
+    if (m_thread) {
+        m_thread->stopSending();
+        m_thread->waitUntilSuspended(-1);
+    }
+    if (newMethod != SendingMethod::Phone)
         m_phones.endConnections();
     m_state.stopRequest = false;
+    if (receiving)
+        m_getRecvSms.start();
+    if (reconnecting)
+        m_checkNet.start();
+    m_changing = false;
     startMethod();
     return stored;
 }
@@ -176,23 +195,38 @@ void SmsEngine::gatewayStart()
 {
     const GatewayProxies::Renewed renewed = GatewayProxies::renew(GatewaySettings::current());
     EngineEventLog& log = m_phones.eventLog();
+    const SendingMethod inForce = method();
     if (renewed.gateway1) {
-        log.addNetworkEvent(method(), QStringLiteral("短信网关连接"), 0, ResultCodes::smsServiceText(0));
-        m_sendTimer.start();
+        log.addNetworkEvent(toInt(inForce), QStringLiteral("短信网关连接"), 0,
+                            ResultCodes::smsServiceText(0));
+        if (m_thread && !m_thread->sending())
+            m_thread->startSending(m_timings.send, m_timings.send);
         m_getRecvSms.start();
         m_checkNet.stop();
     }
     if (renewed.gateway2) {
         m_checkNet.stop();
-        log.addNetworkEvent(method(), QStringLiteral("短信网关二连接"), 0,
-                            method() == 2 ? ResultCodes::teleServiceText(0) : ResultCodes::smsServiceText(0));
+        log.addNetworkEvent(toInt(inForce), QStringLiteral("短信网关二连接"), 0,
+                            inForce == SendingMethod::TelecomGateway ? ResultCodes::teleServiceText(0)
+                                                                     : ResultCodes::smsServiceText(0));
     }
+}
+
+void SmsEngine::gatewayWindowClosed()
+{
+    if (!m_running || m_changing)
+        return;
+    const bool noInterface = (method() == SendingMethod::MobileGateway && !GatewayProxies::smsService())
+                             || (method() == SendingMethod::TelecomGateway && !GatewayProxies::teleService());
+    if (!sendTimerActive() || noInterface)
+        gatewayStart();
 }
 
 void SmsEngine::phoneStart()
 {
     m_phones.restartConnections();
-    m_sendTimer.start();
+    if (m_thread && !m_thread->sending())
+        m_thread->startSending(m_timings.send, m_timings.send);
     m_phones.setStatusText(QStringLiteral("短信发送方式：手机发送"));
 }
 

@@ -6,24 +6,14 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QVariant>
-
-namespace {
-
-bool isLocked(const QSqlError& error)
-{
-    // SQLITE_BUSY and SQLITE_LOCKED, with or without extended codes.
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
-}
-
-} // namespace
 
 SmsRecordStore::SmsRecordStore(QSqlDatabase db)
     : m_db(std::move(db))
-{}
+{
+    QSqlQuery pragma(m_db);
+    pragma.exec(QStringLiteral("pragma busy_timeout = %1").arg(lockWaitMs));
+}
 
 std::optional<QList<QueuedSms>> SmsRecordStore::queuedAfter(qint64 afterId, int limit) const
 {
@@ -35,11 +25,8 @@ std::optional<QList<QueuedSms>> SmsRecordStore::queuedAfter(qint64 afterId, int 
     q.bindValue(QStringLiteral(":status"), SmsStatus::queued());
     q.bindValue(QStringLiteral(":after"), afterId);
     q.bindValue(QStringLiteral(":limit"), limit);
-    for (int attempt = 0; !q.exec(); ++attempt) {
-        if (!isLocked(q.lastError()) || attempt >= lockedRetries)
-            return std::nullopt;
-        QThread::msleep(100);
-    }
+    if (!q.exec())
+        return std::nullopt;
     QList<QueuedSms> rows;
     while (q.next()) {
         QueuedSms row;
@@ -54,18 +41,13 @@ std::optional<QList<QueuedSms>> SmsRecordStore::queuedAfter(qint64 afterId, int 
     return rows;
 }
 
-bool SmsRecordStore::execWaiting(QSqlQuery& query, QString* error) const
+bool SmsRecordStore::exec(QSqlQuery& query, QString* error)
 {
-    for (int attempt = 0;; ++attempt) {
-        if (query.exec())
-            return true;
-        if (!isLocked(query.lastError()) || attempt >= lockedRetries) {
-            if (error)
-                *error = query.lastError().text();
-            return false;
-        }
-        QThread::msleep(100);
-    }
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
 }
 
 bool SmsRecordStore::writeOutcome(qint64 id, const QString& status, int retries, const QString& commName,
@@ -83,7 +65,7 @@ bool SmsRecordStore::writeOutcome(qint64 id, const QString& status, int retries,
     if (withPort)
         q.bindValue(QStringLiteral(":port"), commName);
     q.bindValue(QStringLiteral(":id"), id);
-    return execWaiting(q, error);
+    return exec(q, error);
 }
 
 bool SmsRecordStore::storeIncoming(const QString& time, const QString& name, const QString& number,
@@ -101,7 +83,7 @@ bool SmsRecordStore::storeIncoming(const QString& time, const QString& name, con
     q.bindValue(QStringLiteral(":status"), SmsStatus::received());
     q.bindValue(QStringLiteral(":port"),
                 commName.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(commName));
-    return execWaiting(q, error);
+    return exec(q, error);
 }
 
 QString SmsRecordStore::customerName(const QString& tel) const

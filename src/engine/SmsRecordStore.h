@@ -20,12 +20,18 @@ struct QueuedSms
 
 // The engine's reads and writes of SmsRecordTable on the send thread's own connection.
 // Every write is one statement committed by itself; while another connection holds
-// the write lock, a write waits and tries again instead of failing.
+// the write lock, it waits (SQLite's busy timeout on the connection, set to
+// lockWaitMs) instead of failing at once.
 class SmsRecordStore
 {
 public:
     static constexpr int pageSize = 200;
+    // How long a statement waits while another process or connection writes: a
+    // customer import or a restore may hold the database for a while, and a sent SMS
+    // whose outcome cannot be written would be sent again.
+    static constexpr int lockWaitMs = 60000;
 
+    // Sets the connection's busy timeout to lockWaitMs.
     explicit SmsRecordStore(QSqlDatabase db);
 
     // The next page of queued rows after afterId, in the order the database keeps
@@ -45,12 +51,9 @@ public:
     // The name of the first customer one of whose phone numbers is exactly tel.
     QString customerName(const QString& tel) const;
 
-    // How long a write keeps trying while the database is locked by another writer
-    // (each try itself waits for the connection's busy timeout).
-    static constexpr int lockedRetries = 30;
-
 private:
-    bool execWaiting(QSqlQuery& query, QString* error) const;
+    // A statement run once; SQLite itself waits while the database is locked.
+    static bool exec(QSqlQuery& query, QString* error);
 
     QSqlDatabase m_db;
 };

@@ -1,6 +1,5 @@
 #include "phone/GammuPhoneLibrary.h"
 
-#include <QThread>
 #include <cstdlib>
 #include <cstring>
 #include <gammu.h>
@@ -291,12 +290,14 @@ int GammuPhoneLibrary::sendSmsMessage(const SmsMessage& part, int timeoutSeconds
             connectionLost(error);
         return error;
     }
+    // The send status comes through the callback, and only while the device is read;
+    // libgammu has no other wait for it. With waitForReply the read itself sleeps
+    // between tries until data comes or the clock's second turns, so this loop does
+    // not spin.
     QElapsedTimer waited;
     waited.start();
-    while (m_sendStatus == -1 && waited.elapsed() < qint64(timeoutSeconds) * 1000) {
-        if (GSM_ReadDevice(m_sm, TRUE) <= 0)
-            QThread::msleep(5);
-    }
+    while (m_sendStatus == -1 && waited.elapsed() < qint64(timeoutSeconds) * 1000)
+        GSM_ReadDevice(m_sm, TRUE);
     if (m_sendStatus == -1)
         return ERR_TIMEOUT;
     return m_sendStatus == 0 ? ERR_NONE : ERR_UNKNOWN;

@@ -5,17 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
-
-namespace {
-
-void spin()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(10);
-}
-
-} // namespace
+#include <QEventLoop>
+#include <QTimer>
 
 PhoneSlotSession::PhoneSlotSession(int slot, PhoneConnections::SlotFactory factory)
     : m_slot(slot)
@@ -51,8 +42,7 @@ QString PhoneSlotSession::connect(int waitSeconds)
 {
     m_connections.startSlot(m_slot);
     const QDeadlineTimer deadline(qint64(waitSeconds) * 1000);
-    while (!m_answered && !deadline.hasExpired())
-        spin();
+    waitUntil([this] { return m_answered; }, deadline);
     const PhoneConnectionParams params =
             PhoneConnections::connectionParams(m_settings.port(m_slot), m_settings.connection(m_slot));
     if (!m_answered)
@@ -72,10 +62,31 @@ QString PhoneSlotSession::connect(int waitSeconds)
     }
     // The security state follows the connection on the slot's worker.
     device()->waitForWorker();
-    spin();
-    while (m_pinRequested && !m_pinAnswered && !deadline.hasExpired())
-        spin();
+    // What the worker reported meanwhile is queued for this thread.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    waitUntil([this] { return !m_pinRequested || m_pinAnswered; }, deadline);
     return pinProblem();
+}
+
+void PhoneSlotSession::waitUntil(const std::function<bool()>& done, const QDeadlineTimer& deadline)
+{
+    if (done() || deadline.hasExpired())
+        return;
+    // Each report of the phone is a chance that the wait is over.
+    QEventLoop loop;
+    const auto check = [&loop, &done] {
+        if (done())
+            loop.quit();
+    };
+    QObject::connect(&m_connections, &PhoneConnections::slotStateChanged, &loop, check);
+    QObject::connect(&m_connections, &PhoneConnections::pinEntered, &loop, check);
+    QObject::connect(device(), &PhoneSlot::securityRequested, &loop, check);
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (!deadline.isForever())
+        timeout.start(std::chrono::milliseconds(deadline.remainingTime()));
+    loop.exec();
 }
 
 QString PhoneSlotSession::pinProblem() const

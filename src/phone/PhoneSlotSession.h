@@ -4,6 +4,9 @@
 #include "phone/PhoneConnections.h"
 #include "phone/SmsServerSettings.h"
 
+#include <QDeadlineTimer>
+#include <functional>
+
 // One device slot connected for a single job, such as a command of the command-line
 // tool: SmsServer.ini of the program home says how, and the PIN is entered when the
 // phone asks for it. connect() waits for the phone, so it is not for the user
@@ -24,6 +27,8 @@ public:
 
 private:
     QString pinProblem() const;
+    // Runs this thread's events until done() holds or the deadline passed.
+    void waitUntil(const std::function<bool()>& done, const QDeadlineTimer& deadline);
 
     const int m_slot;
     SmsServerSettings m_settings;

@@ -1,7 +1,12 @@
 #include "app/MainMenuModel.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTest>
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<SendingMethod>)
+Q_DECLARE_METATYPE(std::optional<MainCommand>)
 
 class TestMainMenuModel : public QObject
 {
@@ -79,24 +84,34 @@ void TestMainMenuModel::everyEntryHasItsMenu()
     QCOMPARE(topLevel, (QStringList{QStringLiteral("信息(&F)"), QStringLiteral("短信(&M)"),
                                     QStringLiteral("商务助理(&A)"), QStringLiteral("查询(&Q)"),
                                     QStringLiteral("系统(&S)"), QStringLiteral("帮助(&H)")}));
+    // Every id but the one command two menus offer names a single entry.
+    QHash<int, QString> captions;
+    for (const MainMenuModel::Entry& e : MainMenuModel::entries()) {
+        const auto known = captions.constFind(int(e.id));
+        QVERIFY2(known == captions.cend() || *known == e.caption, qPrintable(e.caption));
+        captions.insert(int(e.id), e.caption);
+    }
     for (const MainMenuModel::NavigationEntry& n : MainMenuModel::navigationEntries())
-        QVERIFY2(n.menuCaption.isEmpty() || !find(n.menuCaption).caption.isEmpty(), qPrintable(n.caption));
+        QVERIFY2(!n.menuCommand || captions.contains(int(*n.menuCommand)), qPrintable(n.caption));
 }
 
 void TestMainMenuModel::sendingMethodEnablesOneMenu_data()
 {
-    QTest::addColumn<int>("method");
-    QTest::addColumn<QString>("enabled");
-    QTest::newRow("phone") << 0 << "手机设置(&O)";
-    QTest::newRow("gateway one") << 1 << "短信网关(&N)";
-    QTest::newRow("gateway two") << 2 << "短信网关二";
+    QTest::addColumn<std::optional<SendingMethod>>("method");
+    QTest::addColumn<std::optional<MainCommand>>("enabled");
+    QTest::newRow("phone") << std::optional(SendingMethod::Phone) << std::optional(MainCommand::PhoneMenu);
+    QTest::newRow("gateway one") << std::optional(SendingMethod::MobileGateway)
+                                 << std::optional(MainCommand::Gateway1Menu);
+    QTest::newRow("gateway two") << std::optional(SendingMethod::TelecomGateway)
+                                 << std::optional(MainCommand::Gateway2Menu);
+    QTest::newRow("during a change") << std::optional<SendingMethod>() << std::optional<MainCommand>();
 }
 
 void TestMainMenuModel::sendingMethodEnablesOneMenu()
 {
-    QFETCH(int, method);
-    QFETCH(QString, enabled);
-    for (const QString& menu : MainMenuModel::sendingMethodMenus())
+    QFETCH(std::optional<SendingMethod>, method);
+    QFETCH(std::optional<MainCommand>, enabled);
+    for (const MainCommand menu : MainMenuModel::sendingMethodMenus())
         QCOMPARE(MainMenuModel::enabledForSendingMethod(menu, method), menu == enabled);
 }
 

@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
 #include "app/AppDataModule.h"
@@ -20,55 +21,9 @@
 #include <QTest>
 #include <QTimer>
 
+Q_DECLARE_METATYPE(MainCommand)
+
 namespace {
-
-// The program's start-up as far as the main window, with a login that succeeds as the
-// given user (or fails when userId is negative).
-struct Startup
-{
-    explicit Startup(int userId = 0, const QString& userName = QStringLiteral("admin"))
-        : dm(config)
-    {
-        dmOpened = dm.open();
-        form = std::make_unique<MainWindow>(dm,
-                                            [=, this](QWidget*, const QSqlDatabase&, const QString&, IniFile&,
-                                                      const QString& productName, bool adminPasswordEmpty) {
-                                                loginProductName = productName;
-                                                loginAdminPasswordEmpty = adminPasswordEmpty;
-                                                if (duringLogin)
-                                                    duringLogin();
-                                                if (userId < 0)
-                                                    return false;
-                                                LoginSession::current() = LoginSession{userName, userId};
-                                                return true;
-                                            });
-        form->setSplashMilliseconds(0);
-        form->setExecutablePath(
-                QDir(qEnvironmentVariable("VELMORA_HOME")).filePath(QStringLiteral("velmora-sms")));
-        form->setUrlOpener([this](const QUrl& url) { openedUrls << url; });
-    }
-
-    AppConfig config;
-    AppDataModule dm;
-    bool dmOpened = false;
-    std::unique_ptr<MainWindow> form;
-    QString loginProductName;
-    bool loginAdminPasswordEmpty = false;
-    QList<QUrl> openedUrls;
-    std::function<void()> duringLogin;
-};
-
-void closeModalSoon()
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            modal->close();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
 
 QByteArray contents(const QString& path)
 {
@@ -126,7 +81,7 @@ void TestMainWindow::startupSteps()
 {
     m_home->writeFile(QStringLiteral("version.txt"), "0.1\n");
     m_home->writeFile(QStringLiteral("velmora-smsold"), "left by an update");
-    Startup s;
+    MainWindowFixture s;
     QVERIFY(s.dmOpened);
     QVERIFY(s.form->startUp());
     QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
@@ -151,64 +106,73 @@ void TestMainWindow::startupSteps()
 void TestMainWindow::menuVisibilityAfterLogin_data()
 {
     QTest::addColumn<int>("userId");
-    QTest::addColumn<QString>("caption");
+    QTest::addColumn<MainCommand>("command");
     QTest::addColumn<bool>("visible");
-    QTest::newRow("administrator keeps backup") << 0 << "备份/恢复(&B)" << true;
-    QTest::newRow("user loses backup") << 3 << "备份/恢复(&B)" << false;
-    QTest::newRow("user loses export") << 3 << "客户资料导出(&E)" << false;
-    QTest::newRow("administrator keeps export") << 0 << "客户资料导出(&E)" << true;
-    QTest::newRow("user keeps the customer list") << 3 << "客户资料管理(&C)" << true;
-    QTest::newRow("user keeps sending") << 3 << "发送短信(&S)" << true;
-    QTest::newRow("user manager hidden for both") << 0 << "用户管理(&U)" << false;
+    QTest::newRow("administrator keeps backup") << 0 << MainCommand::BackupMenu << true;
+    QTest::newRow("user loses backup") << 3 << MainCommand::BackupMenu << false;
+    QTest::newRow("user loses export") << 3 << MainCommand::CustomerExport << false;
+    QTest::newRow("administrator keeps export") << 0 << MainCommand::CustomerExport << true;
+    QTest::newRow("user keeps the customer list") << 3 << MainCommand::CustomerManagement << true;
+    QTest::newRow("user keeps sending") << 3 << MainCommand::SendSms << true;
+    QTest::newRow("user manager hidden for both") << 0 << MainCommand::UserManagement << false;
 }
 
 void TestMainWindow::menuVisibilityAfterLogin()
 {
     QFETCH(int, userId);
-    QFETCH(QString, caption);
+    QFETCH(MainCommand, command);
     QFETCH(bool, visible);
-    Startup s(userId, QStringLiteral("operator"));
+    MainWindowFixture s(userId, QStringLiteral("operator"));
     QVERIFY(s.form->startUp());
-    QAction* action = s.form->menuAction(caption);
+    QAction* action = s.form->command(command);
     QVERIFY(action);
     QCOMPARE(action->isVisible(), visible);
 }
 
 void TestMainWindow::commandsOtherPartsAttachTo()
 {
-    Startup s;
-    for (const char* caption : {"短信网关设置(&W)", "手机设置(&T)", "重新连接手机(&R)", "短信监控(&M)",
-                                "修改登陆密码(&P)", "用户管理(&U)", "取消自动登录(&C)", "短信网关(&N)"})
-        QVERIFY2(s.form->menuAction(QString::fromUtf8(caption)), caption);
-    QVERIFY(!s.form->menuAction(QStringLiteral("短信网关设置")));
+    MainWindowFixture s;
+    // Every command has its action, found by its id whatever its caption.
+    for (const MainMenuModel::Entry& entry : MainMenuModel::entries()) {
+        QAction* action = s.form->command(entry.id);
+        QVERIFY2(action, qPrintable(entry.caption));
+        if (!entry.isMenu)
+            QCOMPARE(action->text(), entry.caption);
+    }
 
     // One command in two menus.
-    QAction* send = s.form->menuAction(QStringLiteral("发送短信(&S)"));
-    QVERIFY(s.form->menu(QStringLiteral("短信(&M)"))->actions().contains(send));
-    QVERIFY(s.form->menu(QStringLiteral("商务助理(&A)"))->actions().contains(send));
-    QCOMPARE(s.form->menuAction(QStringLiteral("余额查询(&B)"))->data().toInt(), 1);
-    QCOMPARE(s.form->menuAction(QStringLiteral("余额查询"))->data().toInt(), 2);
+    QAction* send = s.form->command(MainCommand::SendSms);
+    QVERIFY(s.form->menu(MainCommand::SmsMenu)->actions().contains(send));
+    QVERIFY(s.form->menu(MainCommand::BusinessMenu)->actions().contains(send));
+    QAction* balance2 = s.form->command(MainCommand::Gateway2Balance);
+    QVERIFY(s.form->menu(MainCommand::Gateway2Menu)->actions().contains(balance2));
+    QVERIFY(s.form->menu(MainCommand::NetworkSettingsMenu)->actions().contains(balance2));
+    QCOMPARE(s.form->command(MainCommand::Gateway1Balance)->data().toInt(), toInt(Gateway::Mobile));
+    QCOMPARE(balance2->data().toInt(), toInt(Gateway::Telecom));
 
     // Navigation buttons that repeat a menu command run it; the menu's SMS record entry
     // runs the number location button.
-    QSignalSpy monitor(s.form->menuAction(QStringLiteral("短信监控(&M)")), &QAction::triggered);
-    s.form->navigationAction(QStringLiteral("发送短信"))->trigger();
+    QSignalSpy monitor(s.form->command(MainCommand::SmsMonitor), &QAction::triggered);
+    s.form->navigationAction(NavigationCommand::SendSms)->trigger();
     QCOMPARE(monitor.count(), 1);
-    QSignalSpy location(s.form->navigationAction(QStringLiteral("手机号码归属地查询")), &QAction::triggered);
-    s.form->menuAction(QStringLiteral("短信记录查询(&S)"))->trigger();
+    QSignalSpy location(s.form->navigationAction(NavigationCommand::NumberLocation), &QAction::triggered);
+    s.form->command(MainCommand::SmsRecordQuery)->trigger();
     QCOMPARE(location.count(), 1);
 
-    // Hidden entries always report disabled, so the shown gateway menu tells.
-    QAction* gateway = s.form->menuAction(QStringLiteral("短信网关(&N)"));
-    s.form->applySendingMethod(0);
+    // Hidden entries always report disabled, so the shown gateway menu tells; during a
+    // change of method no method's menu is enabled.
+    QAction* gateway = s.form->command(MainCommand::Gateway1Menu);
+    s.form->applySendingMethod(SendingMethod::Phone);
     QVERIFY(!gateway->isEnabled());
-    s.form->applySendingMethod(1);
+    s.form->applySendingMethod(SendingMethod::MobileGateway);
     QVERIFY(gateway->isEnabled());
+    s.form->applySendingMethod(std::nullopt);
+    QVERIFY(!gateway->isEnabled());
 }
 
 void TestMainWindow::leavingAtTheLoginEndsTheProgram()
 {
-    Startup s(-1);
+    MainWindowFixture s(-1);
     QVERIFY(!s.form->startUp());
     QVERIFY(!LoginSession::current().isLoggedIn());
     QVERIFY(!QFileInfo::exists(m_home->filePath(QStringLiteral("Config"))));
@@ -216,7 +180,7 @@ void TestMainWindow::leavingAtTheLoginEndsTheProgram()
 
 void TestMainWindow::secondStartBeforeLoginKeepsMainWindowHidden()
 {
-    Startup s;
+    MainWindowFixture s;
     bool shownDuringLogin = true;
     s.duringLogin = [&s, &shownDuringLogin] {
         s.form->bringForward();
@@ -231,10 +195,10 @@ void TestMainWindow::secondStartBeforeLoginKeepsMainWindowHidden()
 void TestMainWindow::hiddenCompany()
 {
     m_home->writeFile(QStringLiteral("conf.ini"), "[other]\r\nHideCompanyflag=1\r\n");
-    Startup s;
+    MainWindowFixture s;
     QVERIFY(s.form->startUp());
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Tessaly"));
-    QVERIFY(!s.form->menuAction(QStringLiteral("访问公司网站(&C)"))->isVisible());
+    QVERIFY(!s.form->command(MainCommand::CompanyWeb)->isVisible());
     s.form->show();
     QCOMPARE(s.form->windowTitle(), QStringLiteral("Orlinde"));
 }
@@ -252,14 +216,14 @@ void TestMainWindow::exitQuestion()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, closed);
     m_home->writeFile(QStringLiteral("conf.ini"), "; kept\r\n[other]\r\npwflag=0\r\n");
-    Startup s;
+    MainWindowFixture s;
     QVERIFY(s.form->startUp());
     s.form->show();
     s.form->cbSkinType()->setCurrentIndex(1);
     QSignalSpy closing(s.form.get(), &MainWindow::closing);
 
     m_dialogs.pushAnswer(answer);
-    s.form->menuAction(QStringLiteral("退出系统(&X)"))->trigger();
+    s.form->command(MainCommand::Exit)->trigger();
     QCOMPARE(m_dialogs.lastText(), QStringLiteral("确定要退出吗？"));
     QCOMPARE(s.form->isVisible(), !closed);
     QCOMPARE(closing.count(), closed ? 1 : 0);
@@ -280,7 +244,7 @@ void TestMainWindow::garbageConfFileKeepsItsBytes()
         garbage.append(char((i * 97 + 13) % 256));
     m_home->writeFile(QStringLiteral("conf.ini"), garbage);
     {
-        Startup s;
+        MainWindowFixture s;
         QVERIFY(s.form->startUp());
         QCOMPARE(s.config.productName(), QStringLiteral("Orlinde"));
     }
@@ -294,7 +258,7 @@ void TestMainWindow::badDatabaseFileReportsAndGoesOn()
 {
     const QByteArray junk("not a database at all\n");
     m_home->writeFile(QStringLiteral("data/calllog2.db"), junk);
-    Startup s;
+    MainWindowFixture s;
     QVERIFY(!s.dmOpened);
     QVERIFY(s.dm.connectionError().contains(m_home->filePath(QStringLiteral("data/calllog2.db"))));
 
@@ -310,7 +274,7 @@ void TestMainWindow::folderThatCannotBeCreatedEndsTheSteps()
 {
     m_home->writeFile(QStringLiteral("log"), "a file where the folder belongs");
     m_home->writeFile(QStringLiteral("velmora-smsold"), "left by an update");
-    Startup s;
+    MainWindowFixture s;
     QVERIFY(s.form->startUp());
     QCOMPARE(m_dialogs.texts(),
              QStringList{QStringLiteral("无法创建") + m_home->path() + QStringLiteral("/log/目录")});
@@ -320,11 +284,11 @@ void TestMainWindow::folderThatCannotBeCreatedEndsTheSteps()
 
 void TestMainWindow::sixthAboutBoxOpensTheWebPage()
 {
-    Startup s;
+    MainWindowFixture s;
     QVERIFY(s.form->startUp());
-    QAction* about = s.form->menuAction(QStringLiteral("关于(&A)..."));
+    QAction* about = s.form->command(MainCommand::About);
     for (int opening = 1; opening <= 6; ++opening) {
-        closeModalSoon();
+        closeNextModal(this);
         about->trigger();
         QCOMPARE(s.openedUrls.size(), opening == 6 ? 1 : 0);
     }
@@ -334,7 +298,7 @@ void TestMainWindow::sixthAboutBoxOpensTheWebPage()
 
 void TestMainWindow::childWindowOpensOnce()
 {
-    Startup s;
+    MainWindowFixture s;
     QVERIFY(s.form->startUp());
     int created = 0;
     const auto create = [&created](QWidget* parent) {

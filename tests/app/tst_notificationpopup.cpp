@@ -22,6 +22,17 @@ private Q_SLOTS:
     void freeAllDeletesLivePopups();
 
 private:
+    // Runs the pop-up's timer until its phase changes; returns the ticks it took.
+    static int fireUntilPhaseChanges(NotificationPopup* popup)
+    {
+        const NotificationPopup::Phase phase = popup->phase();
+        int ticks = 0;
+        while (popup->phase() == phase && ticks < 10000) {
+            popup->fireTimer();
+            ++ticks;
+        }
+        return ticks;
+    }
     static int workAreaBottom()
     {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -106,14 +117,21 @@ void TestNotificationPopup::slidesInHoldsSlidesOutAndFreesItself()
     QPointer<NotificationPopup> popup = showNotification(QStringLiteral("接收到1条短信"), 1);
     QVERIFY(popup);
     QVERIFY(NotificationPopup::livePopups().contains(popup.data()));
-    QTRY_COMPARE_WITH_TIMEOUT(popup->geometry().y() + popup->height(), workAreaBottom(), 2000);
-    QCOMPARE(popup->geometry().x() + popup->width(), area.x() + area.width());
-    // It holds there for the display time...
-    QTest::qWait(2000);
-    QVERIFY(popup);
+    QCOMPARE(popup->phase(), NotificationPopup::Phase::SlidingIn);
+    QVERIFY(popup->geometry().y() + popup->height() > workAreaBottom());
+    QVERIFY(fireUntilPhaseChanges(popup) > 1);
+    QCOMPARE(popup->phase(), NotificationPopup::Phase::Holding);
     QCOMPARE(popup->geometry().y() + popup->height(), workAreaBottom());
-    // ...then slides out and deletes itself.
-    QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 6000);
+    QCOMPARE(popup->geometry().x() + popup->width(), area.x() + area.width());
+    // It holds there until the display time is over...
+    popup->fireTimer();
+    QCOMPARE(popup->phase(), NotificationPopup::Phase::SlidingOut);
+    QCOMPARE(popup->geometry().y() + popup->height(), workAreaBottom());
+    // ...then slides out below the work area and deletes itself.
+    QVERIFY(fireUntilPhaseChanges(popup) > 1);
+    QCOMPARE(popup->phase(), NotificationPopup::Phase::Finished);
+    QVERIFY(popup->geometry().y() >= workAreaBottom());
+    QTRY_VERIFY(popup.isNull());
     QVERIFY(NotificationPopup::livePopups().isEmpty());
 }
 
@@ -122,8 +140,10 @@ void TestNotificationPopup::twoNotificationsRunSideBySide()
     QPointer<NotificationPopup> first = showNotification(QStringLiteral("一"), 1);
     QPointer<NotificationPopup> second = showNotification(QStringLiteral("二"), 2);
     QCOMPARE(NotificationPopup::livePopups().size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(first->geometry().bottom() + 1, workAreaBottom(), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(second->geometry().bottom() + 1, workAreaBottom(), 2000);
+    fireUntilPhaseChanges(first);
+    fireUntilPhaseChanges(second);
+    QCOMPARE(first->geometry().bottom() + 1, workAreaBottom());
+    QCOMPARE(second->geometry().bottom() + 1, workAreaBottom());
     QCOMPARE(first->geometry(), second->geometry());
     QVERIFY(first->isVisible());
     QVERIFY(second->isVisible());
@@ -139,8 +159,8 @@ void TestNotificationPopup::doesNotTakeTheFocus()
     QTRY_VERIFY(editor.hasFocus());
 
     QPointer<NotificationPopup> popup = showNotification(QStringLiteral("新短信"), 1);
-    QTRY_VERIFY(popup->isVisible());
-    QTest::qWait(100);
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    fireUntilPhaseChanges(popup);
     QCOMPARE(QApplication::activeWindow(), &editor);
     QVERIFY(editor.hasFocus());
     QTest::keyClicks(&editor, QStringLiteral("abc"));

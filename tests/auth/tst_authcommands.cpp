@@ -1,4 +1,5 @@
 #include "AuthFixture.h"
+#include "MainWindowFixture.h"
 #include "ScriptedDialogService.h"
 #include "app/AppDataModule.h"
 #include "app/ui/MainWindow.h"
@@ -12,32 +13,16 @@
 #include "util/ScrambleKeys.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
 namespace {
 
 const QString other = QStringLiteral("other");
-
-// Runs handle on the first modal window that comes up, once.
-void onModalWindow(const std::function<void(QWidget*)>& handle)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, handle] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            handle(modal);
-        }
-    });
-    timer->start(10);
-}
 
 } // namespace
 
@@ -112,30 +97,28 @@ void TestAuthCommands::mainWindowCommands()
     // The program as started on a new home: the delivered database, the administrator
     // logged in with the empty password.
     TestHome home;
-    AppConfig config;
-    AppDataModule dm(config);
-    QVERIFY(dm.open());
+    MainWindowFixture s;
+    QVERIFY(s.dmOpened);
+    AppDataModule& dm = s.dm;
+    MainWindow& form = *s.form;
     LoginSession::current() = LoginSession{QStringLiteral("admin"), 0};
     AppConfig::current().setPwflag(1);
-    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, const QString&, IniFile&, const QString&, bool) {
-        return true;
-    });
     installAuthCommands(form);
 
     // "修改登陆密码(&P)": the administrator chooses a first password.
     bool passwordWindowSeen = false;
-    onModalWindow([&](QWidget* modal) {
-        auto* window = qobject_cast<ChangePasswordDialog*>(modal);
-        passwordWindowSeen = window != nullptr;
-        if (!window) {
-            modal->close();
-            return;
-        }
-        window->edNewPassword()->setText(QStringLiteral("adm1n"));
-        window->edConfirmPassword()->setText(QStringLiteral("adm1n"));
-        window->btnOk()->click();
-    });
-    form.menuAction(QStringLiteral("修改登陆密码(&P)"))->trigger();
+    answerModals(this, {[&](QWidget* modal) {
+                     auto* window = qobject_cast<ChangePasswordDialog*>(modal);
+                     passwordWindowSeen = window != nullptr;
+                     if (!window) {
+                         modal->close();
+                         return;
+                     }
+                     window->edNewPassword()->setText(QStringLiteral("adm1n"));
+                     window->edConfirmPassword()->setText(QStringLiteral("adm1n"));
+                     window->btnOk()->click();
+                 }});
+    form.command(MainCommand::ChangeLoginPassword)->trigger();
     QVERIFY(passwordWindowSeen);
     QCOMPARE(m_dialogs.texts(), QStringList{QStringLiteral("密码修改成功！")});
     QSqlQuery query(dm.connData());
@@ -146,19 +129,19 @@ void TestAuthCommands::mainWindowCommands()
 
     // "用户管理(&U)": the accounts of the database.
     int accountsShown = -1;
-    onModalWindow([&](QWidget* modal) {
-        if (auto* window = qobject_cast<UserManagerDialog*>(modal))
-            accountsShown = window->model()->rowCount();
-        modal->close();
-    });
-    form.menuAction(QStringLiteral("用户管理(&U)"))->trigger();
+    answerModals(this, {[&](QWidget* modal) {
+                     if (auto* window = qobject_cast<UserManagerDialog*>(modal))
+                         accountsShown = window->model()->rowCount();
+                     modal->close();
+                 }});
+    form.command(MainCommand::UserManagement)->trigger();
     QCOMPARE(accountsShown, 1);
 
     // "取消自动登录(&C)".
     dm.conf().writeString(other, QStringLiteral("AutoLogin"), QStringLiteral("1"));
     m_dialogs.clear();
     m_dialogs.pushAnswer(QMessageBox::Yes);
-    form.menuAction(QStringLiteral("取消自动登录(&C)"))->trigger();
+    form.command(MainCommand::CancelAutoLogin)->trigger();
     QCOMPARE(m_dialogs.lastText(), QStringLiteral("已取消自动登录!"));
     QCOMPARE(IniFile(dm.conf().path()).readString(other, QStringLiteral("AutoLogin")), QStringLiteral("0"));
 }

@@ -1,111 +1,213 @@
+#include "EngineTestDatabase.h"
+#include "MainWindowFixture.h"
 #include "ScriptedDialogService.h"
-#include "TestHome.h"
-#include "app/AppDataModule.h"
-#include "app/ui/MainWindow.h"
-#include "core/AppConfig.h"
-#include "core/LoginSession.h"
+#include "SimulatorThread.h"
 #include "db/SysParams.h"
 #include "engine/SmsEngine.h"
 #include "engine/ui/EngineCommands.h"
 #include "engine/ui/SendingMethodDialog.h"
 #include "engine/ui/SmsMonitorWindow.h"
+#include "net/GatewayProxies.h"
+#include "net/GatewaySettings.h"
+#include "net/ui/NetCommands.h"
+#include "phone/EngineEventLog.h"
+#include "phone/PhoneConnections.h"
+#include "phone/SmsServerSettings.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
-#include <QTimer>
 
-// The monitor inside the main window, and the change of sending method from its menu.
+// The program's one engine inside the main window: its monitor, the change of sending
+// method from the menu, and the gateway start after the account window.
 class TestEngineCommands : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void monitorAndSendingMethod();
+    void initTestCase();
+    void init();
+    void cleanup();
+    void monitorIsAViewOverTheOneEngine();
+    void closedOrGoneMonitorLeavesTheEngineSending();
+    void firstAccountStartsTheGatewayAtOnce();
 
 private:
-    // Answers the modal windows as they come up, one action each.
-    void answerModals(QList<std::function<void(QWidget*)>> actions)
+    static SmsEngine::Timings fastTimings()
     {
-        auto* timer = new QTimer(this);
-        auto pending = std::make_shared<QList<std::function<void(QWidget*)>>>(std::move(actions));
-        auto last = std::make_shared<QPointer<QWidget>>();
-        connect(timer, &QTimer::timeout, timer, [timer, pending, last] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == *last)
-                return;
-            *last = modal;
-            pending->takeFirst()(modal);
-            if (pending->isEmpty())
-                timer->deleteLater();
-        });
-        timer->start(20);
+        SmsEngine::Timings timings;
+        timings.firstSend = 5;
+        timings.send = 10;
+        timings.reconnect = 600000;
+        timings.receive = 600000;
+        timings.stopWait = 200;
+        return timings;
     }
+    void configureGateway()
+    {
+        m_db->configureGateway(m_sim.baseUrl(), m_sim.simulator().passwordDigest(QStringLiteral("sms"),
+                                                                                 QStringLiteral("shop")));
+    }
+    QMdiSubWindow* monitorFrame() const { return qobject_cast<QMdiSubWindow*>(m_monitor->parentWidget()); }
+    // The main window with every command a test here uses, the engine started in it.
+    void install()
+    {
+        m_main = std::make_unique<MainWindowFixture>();
+        QVERIFY(m_main->dmOpened);
+        QVERIFY(m_main->form->startUp());
+        m_main->form->show();
+        installNetCommands(*m_main->form);
+        m_monitor = installEngineCommands(*m_main->form, *m_engine);
+        QVERIFY(m_monitor);
+    }
+
+    SimulatorThread m_sim;
+    ScriptedDialogService m_dialogs;
+    std::unique_ptr<ScriptedDialogService::Scope> m_scope;
+    std::unique_ptr<EngineTestDatabase> m_db;
+    std::unique_ptr<SmsServerSettings> m_settings;
+    std::unique_ptr<EngineEventLog> m_log;
+    std::unique_ptr<PhoneConnections> m_phones;
+    std::unique_ptr<SmsEngine> m_engine;
+    std::unique_ptr<MainWindowFixture> m_main;
+    QPointer<SmsMonitorWindow> m_monitor;
 };
 
-void TestEngineCommands::monitorAndSendingMethod()
+void TestEngineCommands::initTestCase()
 {
-    TestHome home;
-    ScriptedDialogService dialogs;
-    ScriptedDialogService::Scope scope(dialogs);
-    AppConfig config;
-    AppDataModule dm(config);
-    QVERIFY(dm.open());
-    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, const QString&, IniFile&, const QString&, bool) {
-        LoginSession::current() = LoginSession{QStringLiteral("admin"), 0};
-        return true;
-    });
-    form.setSplashMilliseconds(0);
-    QVERIFY(form.startUp());
-    installEngineCommands(form);
+    QVERIFY(m_sim.start() != 0);
+}
 
-    SmsMonitorWindow* monitor = smsMonitor();
-    QVERIFY(monitor);
-    QVERIFY(monitor->engine().isRunning());
-    QCOMPARE(monitor->engine().method(), 1);
+void TestEngineCommands::init()
+{
+    m_sim.simulator().reset();
+    m_sim.simulator().addAccount(QStringLiteral("sms"), QStringLiteral("shop"), QStringLiteral("pw"), 100000);
+    m_dialogs.clear();
+    m_scope = std::make_unique<ScriptedDialogService::Scope>(m_dialogs);
+    m_db = std::make_unique<EngineTestDatabase>();
+    m_settings = std::make_unique<SmsServerSettings>(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
+    m_log = std::make_unique<EngineEventLog>(*m_settings);
+    m_phones = std::make_unique<PhoneConnections>(*m_settings, *m_log);
+    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones, fastTimings());
+}
+
+void TestEngineCommands::cleanup()
+{
+    m_main.reset();
+    m_engine.reset();
+    m_phones.reset();
+    m_log.reset();
+    m_settings.reset();
+    NetCommands::setAfterGatewayWindowHook({});
+    GatewayProxies::setSmsService(nullptr);
+    GatewayProxies::setTeleService(nullptr);
+    m_db.reset();
+    m_scope.reset();
+}
+
+void TestEngineCommands::monitorIsAViewOverTheOneEngine()
+{
+    install();
+    MainWindow& form = *m_main->form;
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
+    QCOMPARE(&m_monitor->engine(), m_engine.get());
+    QVERIFY(m_engine->isRunning());
+    QCOMPARE(m_engine->method(), SendingMethod::MobileGateway);
+    QVERIFY(monitorFrame()->isMaximized());
     // Hidden menus always report disabled; the shown gateway menu tells the method.
-    QVERIFY(form.menuAction(QStringLiteral("短信网关(&N)"))->isEnabled());
+    QVERIFY(form.command(MainCommand::Gateway1Menu)->isEnabled());
 
-    // "短信监控(&M)" brings the one monitor forward, maximised.
-    form.mdiArea()->setActiveSubWindow(nullptr);
-    form.menuAction(QStringLiteral("短信监控(&M)"))->trigger();
-    QCOMPARE(smsMonitor(), monitor);
-    QVERIFY(form.mdiArea()->activeSubWindow());
-    QCOMPARE(form.mdiArea()->activeSubWindow()->widget(), monitor);
-    QVERIFY(form.mdiArea()->activeSubWindow()->isMaximized());
+    // Closing the monitor only hides it; "短信监控(&M)" brings the same one back, maximised.
+    QVERIFY(monitorFrame()->close());
+    QVERIFY(m_monitor);
+    QVERIFY(!monitorFrame()->isVisible());
+    QVERIFY(m_engine->isRunning());
+    form.command(MainCommand::SmsMonitor)->trigger();
+    QVERIFY(m_monitor);
+    QCOMPARE(form.mdiArea()->subWindowList().size(), 1);
+    QVERIFY(monitorFrame()->isVisible());
+    QVERIFY(m_monitor->isVisible());
+    QVERIFY(monitorFrame()->isMaximized());
+    QCOMPARE(form.mdiArea()->activeSubWindow(), monitorFrame());
 
-    // Choosing the phone stores it, enables its menu and opens the phone settings.
+    // Choosing the phone reaches the one engine, stores the choice, enables the phone's
+    // menu and opens the phone settings.
     QString opened;
-    answerModals({[](QWidget* w) {
-                      auto* dialog = qobject_cast<SendingMethodDialog*>(w);
-                      QVERIFY(dialog);
-                      QCOMPARE(dialog->chosenMethod(), 1);
-                      dialog->choose(0);
-                      dialog->accept();
-                  },
-                  [&opened](QWidget* w) {
-                      opened = w->windowTitle();
-                      w->close();
-                  }});
-    form.menuAction(QStringLiteral("发送方式设置(&P)"))->trigger();
-    QTRY_VERIFY(!opened.isEmpty());
+    answerModals(this, {[](QWidget* w) {
+                            auto* dialog = qobject_cast<SendingMethodDialog*>(w);
+                            QVERIFY(dialog);
+                            QCOMPARE(dialog->chosenMethod(), SendingMethod::MobileGateway);
+                            dialog->choose(SendingMethod::Phone);
+                            dialog->accept();
+                        },
+                        [&opened](QWidget* w) {
+                            opened = w->windowTitle();
+                            w->close();
+                        }});
+    form.command(MainCommand::SendingMethodSettings)->trigger();
     QCOMPARE(opened, QStringLiteral("手机设置"));
-    QCOMPARE(monitor->engine().method(), 0);
-    QCOMPARE(SysParams::value(dm.connData(), SysParams::SendingMethod), QStringLiteral("0"));
-    QVERIFY(!form.menuAction(QStringLiteral("短信网关(&N)"))->isEnabled());
+    QCOMPARE(m_engine->method(), SendingMethod::Phone);
+    QCOMPARE(&m_monitor->engine(), m_engine.get());
+    QCOMPARE(SysParams::value(m_main->dm.connData(), SysParams::SendingMethod), QStringLiteral("0"));
+    QVERIFY(!form.command(MainCommand::Gateway1Menu)->isEnabled());
+    QVERIFY(m_engine->sendTimerActive());
 
     // OK without a change still opens the settings of the method in force.
     opened.clear();
-    answerModals({[](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); },
-                  [&opened](QWidget* w) {
-                      opened = w->windowTitle();
-                      w->close();
-                  }});
-    form.menuAction(QStringLiteral("发送方式设置(&P)"))->trigger();
-    QTRY_COMPARE(opened, QStringLiteral("手机设置"));
-    QCOMPARE(monitor->engine().method(), 0);
+    answerModals(this, {[](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); },
+                        [&opened](QWidget* w) {
+                            opened = w->windowTitle();
+                            w->close();
+                        }});
+    form.command(MainCommand::SendingMethodSettings)->trigger();
+    QCOMPARE(opened, QStringLiteral("手机设置"));
+    QCOMPARE(m_engine->method(), SendingMethod::Phone);
+}
+
+void TestEngineCommands::closedOrGoneMonitorLeavesTheEngineSending()
+{
+    configureGateway();
+    install();
+    QVERIFY(m_engine->sendTimerActive());
+
+    QVERIFY(monitorFrame()->close());
+    const qint64 first = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("一"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->status(first), QStringLiteral("发送成功"), 10000);
+
+    // Even a monitor that is gone altogether takes nothing with it.
+    delete monitorFrame();
+    QVERIFY(m_monitor.isNull());
+    const qint64 second = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("二"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->status(second), QStringLiteral("发送成功"), 10000);
+    QCOMPARE(m_engine->outgoingList().rows().size(), 2);
+}
+
+void TestEngineCommands::firstAccountStartsTheGatewayAtOnce()
+{
+    // A first run: no gateway account yet, so the gateway start made no interface,
+    // while the send timer runs.
+    install();
+    QVERIFY(!GatewayProxies::smsService());
+    QVERIFY(m_engine->sendTimerActive());
+    QVERIFY(!m_engine->receiveTimerActive());
+
+    // The user enters the account in "短信网关设置(&W)".
+    configureGateway();
+    QString error;
+    const std::optional<GatewaySettings> saved = GatewaySettings::ensureAndRead(m_db->db(), &error);
+    QVERIFY2(saved, qPrintable(error));
+    answerModals(this, {[&saved](QWidget* w) {
+                     GatewaySettings::setCurrent(*saved);
+                     w->close();
+                 }});
+    m_main->form->command(MainCommand::Gateway1Settings)->trigger();
+
+    QVERIFY(GatewayProxies::smsService());
+    QVERIFY(m_engine->receiveTimerActive());
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("你好"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 10000);
 }
 
 QTEST_MAIN(TestEngineCommands)

@@ -2,6 +2,7 @@
 #include "EngineTestDatabase.h"
 #include "SimulatorThread.h"
 #include "core/AppConfig.h"
+#include "db/ProgramDatabase.h"
 #include "db/SysParams.h"
 #include "engine/SendThread.h"
 #include "engine/SmsEngine.h"
@@ -12,11 +13,16 @@
 #include "phone/SmsServerSettings.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
-// The engine as the monitor runs it: the send thread, its timers, both methods, the
-// change of method and the stop.
+Q_DECLARE_METATYPE(SendingMethod)
+
+// The engine as the program runs it: the send thread, its timers, both methods, the
+// change of method and the stop. The timers run at test speed: a tick every few
+// milliseconds instead of seconds.
 class TestSmsEngine : public QObject
 {
     Q_OBJECT
@@ -30,22 +36,43 @@ private Q_SLOTS:
     void lowBalancePausesUntilTheGatewayStartsAgain();
     void telecomGatewayLeavesRowsQueued();
     void receiveFetchesAnnouncesAndSends();
-    void stopWaitsAtMostAboutThreeSeconds();
+    void changeHoldsTheReceiveTimer();
+    void threadFailuresReachTheEventLog();
+    void unopenableDatabaseIsReported();
+    void stopGivesTheSmsInHandItsTime_data();
+    void stopGivesTheSmsInHandItsTime();
 
 private:
-    void configureGateway()
+    static SmsEngine::Timings fastTimings()
     {
-        m_db->configureGateway(m_sim.baseUrl(), m_sim.simulator().passwordDigest(QStringLiteral("sms"),
-                                                                                 QStringLiteral("shop")));
+        SmsEngine::Timings timings;
+        timings.firstSend = 5;
+        timings.send = 10;
+        timings.reconnect = 600000;
+        timings.receive = 600000;
+        timings.stopWait = 200;
+        return timings;
+    }
+    void makeEngine(SmsEngine::Timings timings = fastTimings())
+    {
+        m_engine.reset();
+        m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones, timings);
+    }
+    void configureGateway(const QString& url = {})
+    {
+        m_db->configureGateway(
+                url.isEmpty() ? m_sim.baseUrl() : url,
+                m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
         SysParams::setValue(m_db->db(), SysParams::SendingMethod, QStringLiteral("0"));
     }
-    int smsSends()
+    int requests(const QString& operation)
     {
         int n = 0;
         for (const auto& r : m_sim.simulator().requests())
-            n += r.operation == QLatin1String("SmsSend");
+            n += r.operation == operation;
         return n;
     }
+    int smsSends() { return requests(QStringLiteral("SmsSend")); }
 
     SimulatorThread m_sim;
     std::unique_ptr<EngineTestDatabase> m_db;
@@ -69,7 +96,7 @@ void TestSmsEngine::init()
     m_settings = std::make_unique<SmsServerSettings>(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
     m_log = std::make_unique<EngineEventLog>(*m_settings);
     m_phones = std::make_unique<PhoneConnections>(*m_settings, *m_log);
-    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones);
+    makeEngine();
 }
 
 void TestSmsEngine::cleanup()
@@ -85,13 +112,13 @@ void TestSmsEngine::cleanup()
 void TestSmsEngine::startsWithTheGatewayAndSendsQueuedRows()
 {
     const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("你好"));
-    QSignalSpy menus(m_engine.get(), &SmsEngine::methodMenusChanged);
+    QSignalSpy started(m_engine.get(), &SmsEngine::methodStarted);
     QString error;
     QVERIFY2(m_engine->start(&error), qPrintable(error));
     // Row -2 says phone; every start begins with the gateway all the same.
-    QCOMPARE(m_engine->method(), 1);
-    QCOMPARE(menus.size(), 1);
-    QCOMPARE(menus.first().first().toInt(), 1);
+    QCOMPARE(m_engine->method(), SendingMethod::MobileGateway);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().first().value<SendingMethod>(), SendingMethod::MobileGateway);
     QVERIFY(m_engine->sendTimerActive());
     QVERIFY(m_engine->receiveTimerActive());
     QVERIFY(!m_engine->reconnectTimerActive());
@@ -118,12 +145,13 @@ void TestSmsEngine::switchesToThePhoneAndBack()
     QVERIFY(m_engine->start());
     m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 0);
 
-    QSignalSpy menus(m_engine.get(), &SmsEngine::methodMenusChanged);
-    QVERIFY(m_engine->changeMethod(0));
+    QSignalSpy changing(m_engine.get(), &SmsEngine::methodChanging);
+    QSignalSpy started(m_engine.get(), &SmsEngine::methodStarted);
+    QVERIFY(m_engine->changeMethod(SendingMethod::Phone));
     QCOMPARE(SysParams::value(m_db->db(), SysParams::SendingMethod), QStringLiteral("0"));
-    QCOMPARE(menus.size(), 2);
-    QCOMPARE(menus[0].first().toInt(), -1);
-    QCOMPARE(menus[1].first().toInt(), 0);
+    QCOMPARE(changing.size(), 1);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(started.first().first().value<SendingMethod>(), SendingMethod::Phone);
     QCOMPARE(m_phones->statusText(), QStringLiteral("短信发送方式：手机发送"));
 
     const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("手机发送"));
@@ -138,7 +166,7 @@ void TestSmsEngine::switchesToThePhoneAndBack()
 
     // Back to the gateway: the phone's connection ends and rows go through the gateway.
     m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 100000);
-    QVERIFY(m_engine->changeMethod(1));
+    QVERIFY(m_engine->changeMethod(SendingMethod::MobileGateway));
     QVERIFY(!m_phones->slot(1)->inUse());
     const qint64 next = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("网关发送"));
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(next), QStringLiteral("发送成功"), 10000);
@@ -157,7 +185,7 @@ void TestSmsEngine::lowBalancePausesUntilTheGatewayStartsAgain()
 
     // What the reconnect timer does a minute later: the gateway starts and sending resumes.
     m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 1000);
-    m_engine->gatewayStart();
+    m_engine->fireReconnectTimer();
     QVERIFY(m_engine->sendTimerActive());
     QVERIFY(!m_engine->reconnectTimerActive());
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 10000);
@@ -166,9 +194,12 @@ void TestSmsEngine::lowBalancePausesUntilTheGatewayStartsAgain()
 void TestSmsEngine::telecomGatewayLeavesRowsQueued()
 {
     QVERIFY(m_engine->start());
-    QVERIFY(m_engine->changeMethod(2));
+    QVERIFY(m_engine->changeMethod(SendingMethod::TelecomGateway));
     const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
-    QTest::qWait(4500);
+    // The send timer keeps ticking; a few passes later the row still waits.
+    QVERIFY(m_engine->sendTimerActive());
+    QSignalSpy passes(m_engine->sendThread(), &SendThread::jobFinished);
+    QTRY_VERIFY(passes.size() >= 5);
     QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
     QCOMPARE(smsSends(), 0);
 }
@@ -179,26 +210,123 @@ void TestSmsEngine::receiveFetchesAnnouncesAndSends()
                                     QStringLiteral("回复"), QStringLiteral("2024-03-05 08:00:00"));
     QVERIFY(m_engine->start());
     QSignalSpy notes(m_engine.get(), &SmsEngine::notificationRequested);
-    m_engine->receiveFromGateway();
+    QVERIFY(m_engine->receiveTimerActive());
+    m_engine->fireReceiveTimer();
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->incomingList().rows().size(), 1, 10000);
     QCOMPARE(m_engine->incomingList().rows().first().content, QStringLiteral("回复"));
     QTRY_COMPARE(notes.size(), 1);
     QCOMPARE(m_engine->incomingCaption(), QStringLiteral("已接收短信 (1 条)"));
 }
 
-void TestSmsEngine::stopWaitsAtMostAboutThreeSeconds()
+void TestSmsEngine::changeHoldsTheReceiveTimer()
 {
-    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 6000);
+    // A send pass that is slow to end.
+    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 300);
     m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
     QVERIFY(m_engine->start());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->sendThread()->isSuspended(), 5000);
-    QTest::qWait(300);
+    QTRY_COMPARE(smsSends(), 1);
+    QVERIFY(!m_engine->sendThread()->isSuspended());
+    QVERIFY(m_engine->receiveTimerActive());
+
+    // While the change waits for that pass, the timers are held, and what they would
+    // do when they fire does nothing.
+    bool changing = false;
+    bool timersHeld = false;
+    connect(m_engine.get(), &SmsEngine::methodChanging, this, [&] {
+        QTimer::singleShot(50, this, [&] {
+            changing = m_engine->changingMethod();
+            timersHeld = !m_engine->receiveTimerActive() && !m_engine->reconnectTimerActive();
+            m_engine->fireReceiveTimer();
+            m_engine->fireReconnectTimer();
+        });
+    });
+    const int receivesBefore = requests(QStringLiteral("GetRecvSMS"));
+    const int balancesBefore = requests(QStringLiteral("GetBalance"));
+    QVERIFY(m_engine->changeMethod(SendingMethod::TelecomGateway));
+    QVERIFY(changing);
+    QVERIFY(timersHeld);
+    QCOMPARE(requests(QStringLiteral("GetRecvSMS")), receivesBefore);
+    QCOMPARE(requests(QStringLiteral("GetBalance")), balancesBefore);
+    // Afterwards the receive timer runs again.
+    QVERIFY(!m_engine->changingMethod());
+    QVERIFY(m_engine->receiveTimerActive());
+}
+
+void TestSmsEngine::threadFailuresReachTheEventLog()
+{
+    // Nothing listens at the gateway's address: the balance call of every pass fails.
+    configureGateway(QStringLiteral("http://127.0.0.1:1"));
+    m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
+    QSignalSpy counters(m_engine.get(), &SmsEngine::countersChanged);
+    QVERIFY(m_engine->start());
+    QTRY_VERIFY(m_engine->state().errors.load() >= 1);
+    QTRY_VERIFY(std::any_of(m_log->rows().cbegin(), m_log->rows().cend(), [](const EngineEventRow& row) {
+        return row.caption == QStringLiteral("网络") && row.text.startsWith(QStringLiteral("短信引擎出错"));
+    }));
+    QTRY_VERIFY(counters.size() >= 2);
+}
+
+void TestSmsEngine::unopenableDatabaseIsReported()
+{
+    // The thread opens its connection at its first job; by then the file is no longer
+    // a database.
+    SmsEngine::Timings timings = fastTimings();
+    timings.firstSend = 600000;
+    timings.send = 600000;
+    makeEngine(timings);
+    QVERIFY(m_engine->start());
+    const QString path = ProgramDatabase::filePath(m_db->homePath());
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+    QFile junk(path);
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database\n");
+    junk.close();
+
+    QVERIFY(m_engine->sendThread()->resume());
+    QVERIFY(m_engine->sendThread()->waitUntilSuspended(10000));
+    QCOMPARE(m_engine->state().errors.load(), 1);
+    QTRY_VERIFY(!m_log->rows().isEmpty());
+    QVERIFY(m_log->rows().last().text.startsWith(QStringLiteral("短信引擎出错")));
+    QVERIFY(m_log->rows().last().text.contains(QStringLiteral("无法打开数据库")));
+}
+
+void TestSmsEngine::stopGivesTheSmsInHandItsTime_data()
+{
+    QTest::addColumn<int>("sendDelay");
+    QTest::addColumn<int>("stopWait");
+    QTest::addColumn<bool>("sentBeforeTheStopReturns");
+    QTest::newRow("the SMS in hand ends within the stop wait") << 300 << 3000 << true;
+    QTest::newRow("the stop waits no longer than its wait") << 1000 << 200 << false;
+}
+
+void TestSmsEngine::stopGivesTheSmsInHandItsTime()
+{
+    QFETCH(int, sendDelay);
+    QFETCH(int, stopWait);
+    QFETCH(bool, sentBeforeTheStopReturns);
+    SmsEngine::Timings timings = fastTimings();
+    timings.stopWait = stopWait;
+    makeEngine(timings);
+    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), sendDelay);
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
+    m_db->queue(QStringLiteral("13800138001"), QStringLiteral("y"));
+    QVERIFY(m_engine->start());
+    QTRY_COMPARE(smsSends(), 1);
     QElapsedTimer timer;
     timer.start();
     m_engine->stop();
-    QVERIFY(timer.elapsed() < 4000);
+    const qint64 waited = timer.elapsed();
     QVERIFY(!m_engine->isRunning());
     QVERIFY(!m_engine->sendTimerActive());
+    QCOMPARE(m_engine->sendThread()->isSuspended(), sentBeforeTheStopReturns);
+    if (sentBeforeTheStopReturns) {
+        QCOMPARE(m_db->status(id), QStringLiteral("发送成功"));
+        // The stop request ended the pass after that SMS.
+        QCOMPARE(smsSends(), 1);
+    } else {
+        QVERIFY(waited >= stopWait - 20);
+        QVERIFY(waited < sendDelay);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSmsEngine)

@@ -1,4 +1,5 @@
 #include "EngineTestDatabase.h"
+#include "core/AppConfig.h"
 #include "engine/SmsEngine.h"
 #include "engine/SmsListModel.h"
 #include "engine/ui/SmsMonitorWindow.h"
@@ -13,7 +14,8 @@
 #include <QTableView>
 #include <QTest>
 
-// The monitor window's engine page: its lists, captions, sorting and log group.
+// The monitor window's engine page: its lists, captions, sorting and log group, over an
+// engine that outlives it.
 class TestSmsMonitorWindow : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,7 @@ class TestSmsMonitorWindow : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
-    void createsPagesAndStartsTheEngine();
+    void createsPagesOverTheEngine();
     void listKeepsAtMost501Rows();
     void sortingDefaultsAndPersists_data();
     void sortingDefaultsAndPersists();
@@ -31,7 +33,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<SmsMonitorWindow> makeWindow()
     {
-        return std::make_unique<SmsMonitorWindow>(m_db->homePath(), *m_phones);
+        return std::make_unique<SmsMonitorWindow>(*m_engine, *m_phones);
     }
     static QStringList column(QTableView* view, int column)
     {
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<SmsServerSettings> m_settings;
     std::unique_ptr<EngineEventLog> m_log;
     std::unique_ptr<PhoneConnections> m_phones;
+    std::unique_ptr<SmsEngine> m_engine;
 };
 
 void TestSmsMonitorWindow::init()
@@ -60,10 +63,12 @@ void TestSmsMonitorWindow::init()
     m_settings = std::make_unique<SmsServerSettings>(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
     m_log = std::make_unique<EngineEventLog>(*m_settings);
     m_phones = std::make_unique<PhoneConnections>(*m_settings, *m_log);
+    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones);
 }
 
 void TestSmsMonitorWindow::cleanup()
 {
+    m_engine.reset();
     m_phones.reset();
     m_log.reset();
     m_settings.reset();
@@ -71,27 +76,29 @@ void TestSmsMonitorWindow::cleanup()
     m_db.reset();
 }
 
-void TestSmsMonitorWindow::createsPagesAndStartsTheEngine()
+void TestSmsMonitorWindow::createsPagesOverTheEngine()
 {
+    QVERIFY(m_engine->start());
     {
         auto window = makeWindow();
+        QCOMPARE(&window->engine(), m_engine.get());
         QCOMPARE(window->windowTitle(), QStringLiteral("发送短信"));
         QCOMPARE(window->pages()->count(), 3);
         QCOMPARE(window->pages()->tabText(2), QStringLiteral("短信网关监控"));
         QCOMPARE(window->pages()->currentIndex(), 0);
-        QVERIFY(window->engineStarted());
-        QVERIFY(window->engine().isRunning());
-        QCOMPARE(window->engine().method(), 1);
         QVERIFY(window->outgoingList()->isColumnHidden(4));
         QVERIFY(window->incomingList()->isColumnHidden(4));
         QCOMPARE(window->outgoingList()->model()->headerData(5, Qt::Horizontal).toString(),
                  QStringLiteral("状态"));
         QCOMPARE(window->outgoingList()->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
-    // Its destruction stopped the engine: a row queued now stays queued.
-    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
-    QTest::qWait(100);
-    QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
+    // The window's end is not the engine's: it runs on, and what it lists meanwhile
+    // shows in the next window over it.
+    QVERIFY(m_engine->isRunning());
+    QVERIFY(m_engine->sendTimerActive());
+    m_engine->outgoingList().addRow(row(QStringLiteral("while no window was open")));
+    auto window = makeWindow();
+    QCOMPARE(column(window->outgoingList(), 0), QStringList{QStringLiteral("while no window was open")});
 }
 
 void TestSmsMonitorWindow::listKeepsAtMost501Rows()

@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
 #include "app/AppDataModule.h"
@@ -11,11 +12,11 @@
 #include "net/ui/NetCommands.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(MainCommand)
 
 // The main window's gateway entries open the right window for the right gateway, and
 // the hook of the gateway start runs after each window closed.
@@ -30,60 +31,53 @@ private Q_SLOTS:
 
 void TestNetCommands::entries_data()
 {
-    QTest::addColumn<QString>("caption");
+    QTest::addColumn<MainCommand>("command");
     QTest::addColumn<QString>("window");
     QTest::addColumn<int>("gateway");
-    QTest::newRow("settings 1") << u"短信网关设置(&W)"_s << u"TfrmNetCfg2"_s << 1;
-    QTest::newRow("settings 2") << u"短信网关二设置"_s << u"TfrmNetCfg2"_s << 2;
-    QTest::newRow("basic settings") << u"基本设置"_s << u"TfrmNetCfg2"_s << 2;
-    QTest::newRow("balance 1") << u"余额查询(&B)"_s << u"TfrmBalance"_s << 1;
-    QTest::newRow("balance 2") << u"余额查询"_s << u"TfrmBalance"_s << 2;
-    QTest::newRow("password 1") << u"修改密码(&P)"_s << u"TFrmNetPWDModify"_s << 1;
-    QTest::newRow("password 2") << u"密码修改"_s << u"TFrmNetPWDModify"_s << 2;
-    QTest::newRow("password 2, business menu") << u"修改密码"_s << u"TFrmNetPWDModify"_s << 2;
+    const int mobile = toInt(Gateway::Mobile);
+    const int telecom = toInt(Gateway::Telecom);
+    QTest::newRow("settings 1") << MainCommand::Gateway1Settings << u"TfrmNetCfg2"_s << mobile;
+    QTest::newRow("settings 2") << MainCommand::Gateway2Settings << u"TfrmNetCfg2"_s << telecom;
+    QTest::newRow("basic settings") << MainCommand::NetworkBasicSettings << u"TfrmNetCfg2"_s << telecom;
+    QTest::newRow("balance 1") << MainCommand::Gateway1Balance << u"TfrmBalance"_s << mobile;
+    QTest::newRow("balance 2") << MainCommand::Gateway2Balance << u"TfrmBalance"_s << telecom;
+    QTest::newRow("password 1") << MainCommand::Gateway1Password << u"TFrmNetPWDModify"_s << mobile;
+    QTest::newRow("password 2") << MainCommand::Gateway2Password << u"TFrmNetPWDModify"_s << telecom;
+    QTest::newRow("password 2, business menu")
+            << MainCommand::NetworkPassword << u"TFrmNetPWDModify"_s << telecom;
 }
 
 void TestNetCommands::entries()
 {
-    QFETCH(QString, caption);
+    QFETCH(MainCommand, command);
     QFETCH(QString, window);
     QFETCH(int, gateway);
 
     TestHome home;
     ScriptedDialogService dialogs;
     ScriptedDialogService::Scope scope(dialogs);
-    AppConfig config;
-    AppDataModule dm(config);
-    QVERIFY(dm.open());
-    MainWindow form(dm, [](QWidget*, const QSqlDatabase&, const QString&, IniFile&, const QString&, bool) {
-        LoginSession::current() = LoginSession{u"admin"_s, 0};
-        return true;
-    });
+    MainWindowFixture s;
+    QVERIFY(s.dmOpened);
+    MainWindow& form = *s.form;
     installNetCommands(form);
     int hookRuns = 0;
     NetCommands::setAfterGatewayWindowHook([&] { ++hookRuns; });
 
     QString shown;
     int shownGateway = 0;
-    QTimer timer;
-    connect(&timer, &QTimer::timeout, &timer, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        shown = modal->objectName();
-        if (auto* settings = qobject_cast<GatewaySettingsDialog*>(modal))
-            shownGateway = settings->gateway();
-        else if (auto* balance = qobject_cast<GatewayBalanceDialog*>(modal))
-            shownGateway = balance->gateway();
-        else if (auto* password = qobject_cast<GatewayPasswordDialog*>(modal))
-            shownGateway = password->gateway();
-        modal->close();
-    });
-    timer.start(10);
-    QAction* action = form.menuAction(caption);
+    answerModals(this, {[&](QWidget* modal) {
+                     shown = modal->objectName();
+                     if (auto* settings = qobject_cast<GatewaySettingsDialog*>(modal))
+                         shownGateway = settings->gateway();
+                     else if (auto* balance = qobject_cast<GatewayBalanceDialog*>(modal))
+                         shownGateway = balance->gateway();
+                     else if (auto* password = qobject_cast<GatewayPasswordDialog*>(modal))
+                         shownGateway = password->gateway();
+                     modal->close();
+                 }});
+    QAction* action = form.command(command);
     QVERIFY(action);
     action->trigger();
-    timer.stop();
     NetCommands::setAfterGatewayWindowHook({});
 
     QCOMPARE(shown, window);

@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "TestHome.h"
 #include "phone/EngineEventLog.h"
 #include "phone/PhoneConnections.h"
@@ -5,11 +6,9 @@
 #include "phone/ui/PhoneCommands.h"
 #include "phone/ui/PhoneSettingsDialog.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 // The main window's phone settings command: the phones are reconnected after OK only.
 class TestPhoneCommands : public QObject
@@ -17,16 +16,16 @@ class TestPhoneCommands : public QObject
     Q_OBJECT
 
     // Closes the settings window once it is shown, with OK or Cancel.
-    static void closeSettingsWindow(bool ok)
+    void closeSettingsWindow(bool ok)
     {
-        QTimer::singleShot(0, [ok] {
-            auto* window = qobject_cast<PhoneSettingsDialog*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            if (ok)
-                window->save();
-            else
-                window->reject();
-        });
+        answerModals(this, {[ok](QWidget* modal) {
+                         auto* window = qobject_cast<PhoneSettingsDialog*>(modal);
+                         QVERIFY(window);
+                         if (ok)
+                             window->save();
+                         else
+                             window->reject();
+                     }});
     }
 
 private Q_SLOTS:

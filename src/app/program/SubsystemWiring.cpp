@@ -6,10 +6,10 @@
 #include "net/ui/NetCommands.h"
 #include "phone/ui/PhoneCommands.h"
 
-void wireSubsystems(MainWindow& mainForm)
+void wireSubsystems(MainWindow& mainForm, SmsEngine& engine)
 {
     installAuthCommands(mainForm);
     installPhoneCommands(mainForm);
     installNetCommands(mainForm);
-    installEngineCommands(mainForm);
+    installEngineCommands(mainForm, engine);
 }

@@ -6,9 +6,12 @@
 #include "auth/ui/StartupLogin.h"
 #include "core/AppConfig.h"
 #include "core/ProgramHome.h"
+#include "engine/SmsEngine.h"
+#include "phone/PhoneConnections.h"
 #include "util/ui/DialogService.h"
 
 #include <QApplication>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -38,6 +41,8 @@ int main(int argc, char* argv[])
         dialogService().error(nullptr, QStringLiteral("系统提示："), dm1.connectionError());
     QApplication::setApplicationDisplayName(AppConfig::current().productName());
 
+    // Made after the main window, and outlives it, so no window ever shows a gone engine.
+    std::unique_ptr<SmsEngine> engine;
     MainWindow mainForm(dm1, &runStartupLogin);
     QObject::connect(&dm1, &AppDataModule::databaseDamaged, &mainForm, [&mainForm](const QString& message) {
         dialogService().error(&mainForm, QStringLiteral("系统提示："), message);
@@ -46,8 +51,12 @@ int main(int argc, char* argv[])
     if (!mainForm.startUp())
         return 0;
     // Next, in this order: the network call, fax and conference windows, the home page
-    // and the SMS monitor.
-    wireSubsystems(mainForm);
+    // and the SMS engine with its monitor.
+    engine = std::make_unique<SmsEngine>(home, dm1.config(), PhoneConnections::instance());
+    // On leaving the SMS in hand gets its few seconds; then, under the phone, the
+    // phone connections end.
+    QObject::connect(&mainForm, &MainWindow::closing, engine.get(), [&engine] { engine->stop(); });
+    wireSubsystems(mainForm, *engine);
 
     mainForm.show();
     return app.exec();

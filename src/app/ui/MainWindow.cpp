@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -120,8 +121,9 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildMenus()
 {
+    QHash<QString, QMenu*> menusByCaption;
     for (const MainMenuModel::Entry& entry : MainMenuModel::entries()) {
-        QMenu* parentMenu = entry.parent.isEmpty() ? nullptr : m_menus.value(entry.parent);
+        QMenu* parentMenu = entry.parent.isEmpty() ? nullptr : menusByCaption.value(entry.parent);
         if (entry.isMenu) {
             auto* submenu = new QMenu(entry.caption, this);
             if (parentMenu)
@@ -131,18 +133,18 @@ void MainWindow::buildMenus()
             QAction* action = submenu->menuAction();
             action->setVisible(entry.shown);
             if (entry.gateway)
-                action->setData(entry.gateway);
-            m_menus.insert(entry.caption, submenu);
-            m_menuActions.insert(entry.caption, action);
+                action->setData(toInt(*entry.gateway));
+            menusByCaption.insert(entry.caption, submenu);
+            m_menus[entry.id] = submenu;
+            m_commands[entry.id] = action;
             continue;
         }
-        QAction* action = m_menuActions.value(entry.caption);
+        QAction*& action = m_commands[entry.id];
         if (!action) {
             action = new QAction(entry.caption, this);
             action->setVisible(entry.shown);
             if (entry.gateway)
-                action->setData(entry.gateway);
-            m_menuActions.insert(entry.caption, action);
+                action->setData(toInt(*entry.gateway));
         }
         if (parentMenu)
             parentMenu->addAction(action);
@@ -161,11 +163,11 @@ void MainWindow::buildNavigationBar()
         auto* action = new QAction(style()->standardIcon(navigationIcon(index++)), entry.caption, this);
         action->setToolTip(entry.hint);
         action->setStatusTip(entry.hint);
-        if (!entry.menuCaption.isEmpty()) {
-            QAction* menuCommand = m_menuActions.value(entry.menuCaption);
+        if (entry.menuCommand) {
+            QAction* menuCommand = command(*entry.menuCommand);
             connect(action, &QAction::triggered, menuCommand, [menuCommand] { menuCommand->trigger(); });
         }
-        m_navigationActions.insert(entry.caption, action);
+        m_navigationActions[entry.id] = action;
 
         auto* button = new QToolButton(page);
         button->setObjectName(QStringLiteral("navigationButton"));
@@ -214,17 +216,15 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::connectOwnCommands()
 {
-    connect(m_menuActions.value(QStringLiteral("退出系统(&X)")), &QAction::triggered, this, &QWidget::close);
-    connect(m_menuActions.value(QStringLiteral("关于(&A)...")), &QAction::triggered, this,
-            &MainWindow::showAbout);
-    connect(m_menuActions.value(QStringLiteral("访问公司网站(&C)")), &QAction::triggered, this,
-            &MainWindow::openCompanyWeb);
-    connect(m_menuActions.value(QStringLiteral("使用手册(&I)")), &QAction::triggered, this, [this] {
+    connect(command(MainCommand::Exit), &QAction::triggered, this, &QWidget::close);
+    connect(command(MainCommand::About), &QAction::triggered, this, &MainWindow::showAbout);
+    connect(command(MainCommand::CompanyWeb), &QAction::triggered, this, &MainWindow::openCompanyWeb);
+    connect(command(MainCommand::Manual), &QAction::triggered, this, [this] {
         m_openUrl(QUrl::fromLocalFile(m_dm.config().applicationDirectory()
                                       + QStringLiteral("软件使用手册.doc")));
     });
-    QAction* numberLocation = m_navigationActions.value(MainMenuModel::numberLocationCaption());
-    connect(m_menuActions.value(QStringLiteral("短信记录查询(&S)")), &QAction::triggered, numberLocation,
+    QAction* numberLocation = navigationAction(MainMenuModel::smsRecordQueryTarget());
+    connect(command(MainCommand::SmsRecordQuery), &QAction::triggered, numberLocation,
             [numberLocation] { numberLocation->trigger(); });
     connect(m_cbSkinType, &QComboBox::currentIndexChanged, this, &MainWindow::cbSkinTypeChange);
 }
@@ -290,7 +290,7 @@ void MainWindow::runStartupSteps()
     m_plState->setCurrentIndex(0);
 
     if (config.hideCompany()) {
-        m_menuActions.value(QStringLiteral("访问公司网站(&C)"))->setVisible(false);
+        command(MainCommand::CompanyWeb)->setVisible(false);
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Tessaly"));
         setWindowTitle(QStringLiteral("Tessaly"));
     }
@@ -320,7 +320,7 @@ void MainWindow::hideAdministratorEntries()
     const bool hideCompany = m_dm.config().hideCompany();
     for (const MainMenuModel::Entry& entry : MainMenuModel::entries()) {
         if (entry.adminOnly && !MainMenuModel::visibleAfterLogin(entry, administrator, hideCompany))
-            m_menuActions.value(entry.caption)->setVisible(false);
+            command(entry.id)->setVisible(false);
     }
 }
 
@@ -330,6 +330,8 @@ void MainWindow::showSplash()
     m_aboutCounter.countCreation();
     splash.show();
     splash.repaint();
+    // One pass of events, so the splash is mapped and painted even when it is not
+    // kept up; the time it stays up is waited for below.
     QCoreApplication::processEvents();
     if (m_splashMilliseconds > 0) {
         QEventLoop wait;
@@ -362,26 +364,28 @@ void MainWindow::cbSkinTypeChange(int index)
     m_dm.config().setSkinIndex(index);
 }
 
-QAction* MainWindow::menuAction(const QString& caption) const
+QAction* MainWindow::command(MainCommand id) const
 {
-    return m_menuActions.value(caption);
+    const auto found = m_commands.find(id);
+    return found != m_commands.end() ? found->second : nullptr;
 }
 
-QAction* MainWindow::navigationAction(const QString& caption) const
+QAction* MainWindow::navigationAction(NavigationCommand id) const
 {
-    return m_navigationActions.value(caption);
+    const auto found = m_navigationActions.find(id);
+    return found != m_navigationActions.end() ? found->second : nullptr;
 }
 
-QMenu* MainWindow::menu(const QString& caption) const
+QMenu* MainWindow::menu(MainCommand id) const
 {
-    return m_menus.value(caption);
+    const auto found = m_menus.find(id);
+    return found != m_menus.end() ? found->second : nullptr;
 }
 
-void MainWindow::applySendingMethod(int sendingMethod)
+void MainWindow::applySendingMethod(std::optional<SendingMethod> sendingMethod)
 {
-    for (const QString& caption : MainMenuModel::sendingMethodMenus())
-        m_menuActions.value(caption)->setEnabled(
-                MainMenuModel::enabledForSendingMethod(caption, sendingMethod));
+    for (const MainCommand menuId : MainMenuModel::sendingMethodMenus())
+        command(menuId)->setEnabled(MainMenuModel::enabledForSendingMethod(menuId, sendingMethod));
 }
 
 QWidget* MainWindow::showChildWindow(const QString& objectName,
@@ -389,17 +393,30 @@ QWidget* MainWindow::showChildWindow(const QString& objectName,
 {
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
         if (sub->widget() && sub->widget()->objectName() == objectName) {
-            m_mdiArea->setActiveSubWindow(sub);
+            // A lasting window that was closed is hidden together with its frame.
+            sub->widget()->show();
             sub->showMaximized();
+            m_mdiArea->setActiveSubWindow(sub);
             return sub->widget();
         }
     }
+    if (!create)
+        return nullptr;
     QWidget* child = create(m_mdiArea);
     child->setObjectName(objectName);
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
     return child;
+}
+
+QMdiSubWindow* MainWindow::addLastingChildWindow(QWidget* child)
+{
+    QMdiSubWindow* sub = m_mdiArea->addSubWindow(child);
+    // The frame the area makes deletes itself on close unless told otherwise.
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->showMaximized();
+    return sub;
 }
 
 void MainWindow::bringForward()

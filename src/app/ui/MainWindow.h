@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/AboutBoxCounter.h"
+#include "app/MainMenuModel.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QSqlDatabase>
 #include <functional>
+#include <map>
 #include <optional>
 
 class DialogService;
@@ -15,6 +16,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QSqlQueryModel;
 class QToolBox;
@@ -23,8 +25,8 @@ class AppDataModule;
 
 // The main window: the frame of the child windows, the menu bar, the navigation bar
 // of frequent commands and the status bar. Its creation finishes the program's
-// start-up (see FormCreate). Other parts of the program attach their windows to its
-// commands through menuAction() and navigationAction().
+// start-up. Other parts of the program attach their windows to its commands, found
+// by id through command() and navigationAction().
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -51,24 +53,27 @@ public:
     // The running executable, whose "<path>old" left-over an update leaves.
     void setExecutablePath(const QString& path) { m_executablePath = path; }
 
-    // The command whose caption is exactly the menu caption, e.g. "短信网关设置(&W)";
-    // for a submenu ("短信网关(&N)") the action that shows and enables it. A command two
-    // menus offer is one action. Gateway commands carry their gateway number (1 or 2)
-    // as data(). nullptr when there is no such entry.
-    QAction* menuAction(const QString& caption) const;
-    // The command of a navigation bar button, by its caption ("新增客户资料",
-    // "短信记录查询", "手机号码归属地查询"). Buttons that repeat a menu command trigger
-    // that menu's action; "短信记录查询(&S)" of the menu triggers "手机号码归属地查询".
-    QAction* navigationAction(const QString& caption) const;
-    QMenu* menu(const QString& caption) const;
+    // The command of a menu entry; for a submenu (MainCommand::Gateway1Menu) the action
+    // that shows and enables it. A command two menus offer is one action. Gateway
+    // commands carry their gateway number as data().
+    QAction* command(MainCommand id) const;
+    // The command of a navigation bar button. Buttons that repeat a menu command
+    // trigger that menu's action; the menu's "短信记录查询(&S)" triggers the button
+    // "手机号码归属地查询".
+    QAction* navigationAction(NavigationCommand id) const;
+    QMenu* menu(MainCommand id) const;
 
     // Enables exactly the one of "手机设置(&O)", "短信网关(&N)" and "短信网关二" that
-    // belongs to the sending method (0 phone, 1 gateway one, 2 gateway two).
-    void applySendingMethod(int sendingMethod);
+    // belongs to the sending method; none while the method changes.
+    void applySendingMethod(std::optional<SendingMethod> sendingMethod);
 
     // Brings the child window of that object name to the front, maximised; when there
-    // is none, create(parent) makes it (owned by the frame) and it is shown.
+    // is none, create(parent) makes it (owned by the frame, freed when closed) and it
+    // is shown; without create nullptr.
     QWidget* showChildWindow(const QString& objectName, const std::function<QWidget*(QWidget*)>& create);
+    // Adds a child window that lives until the frame goes: closing it only hides it,
+    // and showChildWindow() with its object name shows it again. Shown maximised.
+    QMdiSubWindow* addLastingChildWindow(QWidget* child);
     QMdiArea* mdiArea() const { return m_mdiArea; }
 
     // Brings the window forward for a second start: the login or another modal window
@@ -125,9 +130,9 @@ private:
     std::function<void(const QUrl&)> m_openUrl;
     AboutBoxCounter m_aboutCounter;
 
-    QHash<QString, QAction*> m_menuActions;
-    QHash<QString, QMenu*> m_menus;
-    QHash<QString, QAction*> m_navigationActions;
+    std::map<MainCommand, QAction*> m_commands;
+    std::map<MainCommand, QMenu*> m_menus;
+    std::map<NavigationCommand, QAction*> m_navigationActions;
     QMdiArea* m_mdiArea = nullptr;
     QToolBox* m_plState = nullptr;
     QFrame* m_bsSkinBevel1 = nullptr;

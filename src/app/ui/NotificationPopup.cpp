@@ -197,6 +197,37 @@ void NotificationPopup::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, m_background);
 }
 
+NotificationPopup::Phase NotificationPopup::phase() const
+{
+    if (!m_motion)
+        return Phase::NotStarted;
+    if (m_fadeIn.isActive())
+        return Phase::SlidingIn;
+    if (m_hold.isActive())
+        return Phase::Holding;
+    if (m_fadeOut.isActive())
+        return Phase::SlidingOut;
+    return Phase::Finished;
+}
+
+void NotificationPopup::fireTimer()
+{
+    switch (phase()) {
+    case Phase::SlidingIn:
+        slideIn();
+        break;
+    case Phase::Holding:
+        holdOver();
+        break;
+    case Phase::SlidingOut:
+        slideOut();
+        break;
+    case Phase::NotStarted:
+    case Phase::Finished:
+        break;
+    }
+}
+
 void NotificationPopup::slideIn()
 {
     if (m_motion->slideInTick()) {

@@ -21,6 +21,7 @@ class NotificationPopup : public QWidget
 public:
     // 0 error, 2 warning, any other value (1 is used) information.
     enum MsgKind { KindError = 0, KindInfo = 1, KindWarning = 2 };
+    enum class Phase { NotStarted, SlidingIn, Holding, SlidingOut, Finished };
 
     static constexpr int clientWidth = 179;
     static constexpr int clientHeight = 105;
@@ -35,6 +36,10 @@ public:
     void setMessage(const QString& message, int kind);
     // Shows the pop-up without activating it and starts its slide in.
     void start();
+    Phase phase() const;
+    // Tests only: does at once what the running timer would do when it fires next, so
+    // a test goes through the display time without waiting for it.
+    void fireTimer();
 
     QString caption() const;
     QString message() const;

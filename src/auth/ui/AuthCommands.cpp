@@ -13,17 +13,13 @@
 void installAuthCommands(MainWindow& mainForm)
 {
     MainWindow* form = &mainForm;
-    if (QAction* action = mainForm.menuAction(QStringLiteral("修改登陆密码(&P)")))
-        QObject::connect(action, &QAction::triggered, form, [form] {
-            changeOwnPassword(form, form->dataModule().connData(), form->dataModule().conf());
-        });
-    if (QAction* action = mainForm.menuAction(QStringLiteral("用户管理(&U)")))
-        QObject::connect(action, &QAction::triggered, form,
-                         [form] { manageUsers(form, form->dataModule().connData()); });
-    if (QAction* action = mainForm.menuAction(QStringLiteral("取消自动登录(&C)")))
-        QObject::connect(action, &QAction::triggered, form, [form] {
-            cancelAutoLogin(form, form->dataModule().connData(), form->dataModule().conf());
-        });
+    QObject::connect(mainForm.command(MainCommand::ChangeLoginPassword), &QAction::triggered, form, [form] {
+        changeOwnPassword(form, form->dataModule().connData(), form->dataModule().conf());
+    });
+    QObject::connect(mainForm.command(MainCommand::UserManagement), &QAction::triggered, form,
+                     [form] { manageUsers(form, form->dataModule().connData()); });
+    QObject::connect(mainForm.command(MainCommand::CancelAutoLogin), &QAction::triggered, form,
+                     [form] { cancelAutoLogin(form, form->dataModule().connData(), form->dataModule().conf()); });
 }
 
 void changeOwnPassword(QWidget* parent, const QSqlDatabase& db, IniFile& conf)

@@ -130,7 +130,9 @@ void LoginDialog::btnLoginClick()
             m_cbAutoLogin->setChecked(false);
     }
 
-    // Checking a password takes a noticeable moment on purpose.
+    // Checking a password takes a noticeable moment on purpose. The one pass of
+    // events lets the wait cursor show before the check holds this thread; nothing is
+    // waited for here.
     m_btnLogin->setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
     const Outcome outcome = m_controller.submit(userName, m_edPassword->text(), m_cbAutoLogin->isChecked());

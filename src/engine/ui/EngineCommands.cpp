@@ -4,7 +4,7 @@
 #include "SmsMonitorWindow.h"
 #include "app/AppDataModule.h"
 #include "app/ui/MainWindow.h"
-#include "core/ProgramHome.h"
+#include "app/ui/NotificationPopup.h"
 #include "engine/SmsEngine.h"
 #include "net/ui/NetCommands.h"
 #include "phone/PhoneConnections.h"
@@ -13,35 +13,15 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QMdiSubWindow>
-#include <QPointer>
 
 namespace {
 
-QPointer<SmsMonitorWindow>& monitorPointer()
-{
-    static QPointer<SmsMonitorWindow> monitor;
-    return monitor;
-}
-
-SmsMonitorWindow* showMonitor(MainWindow& mainForm)
-{
-    return qobject_cast<SmsMonitorWindow*>(
-            mainForm.showChildWindow(QStringLiteral("FrmGateway"), [](QWidget* parent) {
-                return new SmsMonitorWindow(ProgramHome::path(), PhoneConnections::instance(), parent);
-            }));
-}
+const QString monitorName = QStringLiteral("FrmGateway");
 
 } // namespace
 
-SmsMonitorWindow* smsMonitor()
+void changeSendingMethod(MainWindow& mainForm, SmsEngine& engine)
 {
-    return monitorPointer();
-}
-
-void changeSendingMethod(MainWindow& mainForm, SmsMonitorWindow& monitor)
-{
-    SmsEngine& engine = monitor.engine();
     SendingMethodDialog dialog(engine.method(), &mainForm);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -54,38 +34,43 @@ void changeSendingMethod(MainWindow& mainForm, SmsMonitorWindow& monitor)
         if (!changed)
             dialogService().error(&mainForm, QStringLiteral("系统提示："), error);
     }
-    const int method = engine.method();
+    const SendingMethod method = engine.method();
     mainForm.applySendingMethod(method);
     switch (method) {
-    case 0:
+    case SendingMethod::Phone:
         showPhoneSettings(&mainForm, engine.phones());
         break;
-    default:
-        NetCommands::openGatewaySettings(&mainForm, mainForm.dataModule().connData(), method);
+    case SendingMethod::MobileGateway:
+        NetCommands::openGatewaySettings(&mainForm, mainForm.dataModule().connData(), Gateway::Mobile);
+        break;
+    case SendingMethod::TelecomGateway:
+        NetCommands::openGatewaySettings(&mainForm, mainForm.dataModule().connData(), Gateway::Telecom);
         break;
     }
 }
 
-void installEngineCommands(MainWindow& mainForm)
+SmsMonitorWindow* installEngineCommands(MainWindow& mainForm, SmsEngine& engine)
 {
-    SmsMonitorWindow* monitor = showMonitor(mainForm);
-    monitorPointer() = monitor;
-    // The monitor opens maximised.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(monitor->parentWidget()))
-        frame->showMaximized();
-    SmsEngine& engine = monitor->engine();
+    auto* monitor = new SmsMonitorWindow(engine, engine.phones());
+    monitor->setObjectName(monitorName);
+    mainForm.addLastingChildWindow(monitor);
+
+    QObject::connect(&engine, &SmsEngine::methodChanging, &mainForm,
+                     [&mainForm] { mainForm.applySendingMethod(std::nullopt); });
+    QObject::connect(&engine, &SmsEngine::methodStarted, &mainForm,
+                     [&mainForm](SendingMethod method) { mainForm.applySendingMethod(method); });
+    QObject::connect(&engine, &SmsEngine::notificationRequested, &mainForm,
+                     [](const QString& text) { showNotification(text, NotificationPopup::KindInfo); });
+    NetCommands::setAfterGatewayWindowHook([&engine] { engine.gatewayWindowClosed(); });
+    QObject::connect(mainForm.command(MainCommand::SmsMonitor), &QAction::triggered, &mainForm,
+                     [&mainForm] { mainForm.showChildWindow(monitorName, nullptr); });
+    QObject::connect(mainForm.command(MainCommand::SendingMethodSettings), &QAction::triggered, &mainForm,
+                     [&mainForm, &engine] { changeSendingMethod(mainForm, engine); });
+
+    QString error;
+    if (!engine.start(&error))
+        dialogService().error(&mainForm, QStringLiteral("系统提示："),
+                              QStringLiteral("短信引擎无法启动：") + error);
     mainForm.applySendingMethod(engine.method());
-    QObject::connect(&engine, &SmsEngine::methodMenusChanged, &mainForm,
-                     [&mainForm](int method) { mainForm.applySendingMethod(method); });
-    NetCommands::setAfterGatewayWindowHook([] {
-        if (SmsMonitorWindow* m = smsMonitor(); m && !m->engine().sendTimerActive())
-            m->engine().gatewayStart();
-    });
-    if (QAction* action = mainForm.menuAction(QStringLiteral("短信监控(&M)")))
-        QObject::connect(action, &QAction::triggered, &mainForm, [&mainForm] { showMonitor(mainForm); });
-    if (QAction* action = mainForm.menuAction(QStringLiteral("发送方式设置(&P)")))
-        QObject::connect(action, &QAction::triggered, &mainForm, [&mainForm] {
-            if (SmsMonitorWindow* m = smsMonitor())
-                changeSendingMethod(mainForm, *m);
-        });
+    return monitor;
 }

@@ -7,19 +7,21 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-SendingMethodDialog::SendingMethodDialog(int currentMethod, QWidget* parent)
+SendingMethodDialog::SendingMethodDialog(SendingMethod currentMethod, QWidget* parent)
     : QDialog(parent)
     , m_methods(new QButtonGroup(this))
 {
     setWindowTitle(QStringLiteral("设置短信发送方式"));
     auto* group = new QGroupBox(QStringLiteral("选择短信发送方式"));
     auto* groupLayout = new QVBoxLayout(group);
-    const QString captions[] = {QStringLiteral("   手机发送"),
-                                QStringLiteral("   网络短信一（需要开通帐号）"),
-                                QStringLiteral("   网络短信二 （需要开通帐号）")};
-    for (int method = 0; method < 3; ++method) {
-        auto* item = new QRadioButton(captions[method]);
-        m_methods->addButton(item, method);
+    const std::pair<SendingMethod, QString> items[] = {
+            {SendingMethod::Phone, QStringLiteral("   手机发送")},
+            {SendingMethod::MobileGateway, QStringLiteral("   网络短信一（需要开通帐号）")},
+            {SendingMethod::TelecomGateway, QStringLiteral("   网络短信二 （需要开通帐号）")},
+    };
+    for (const auto& [method, caption] : items) {
+        auto* item = new QRadioButton(caption);
+        m_methods->addButton(item, toInt(method));
         groupLayout->addWidget(item);
     }
     choose(currentMethod);
@@ -38,13 +40,13 @@ SendingMethodDialog::SendingMethodDialog(int currentMethod, QWidget* parent)
     layout->addLayout(buttons);
 }
 
-int SendingMethodDialog::chosenMethod() const
+SendingMethod SendingMethodDialog::chosenMethod() const
 {
-    return m_methods->checkedId();
+    return static_cast<SendingMethod>(m_methods->checkedId());
 }
 
-void SendingMethodDialog::choose(int method)
+void SendingMethodDialog::choose(SendingMethod method)
 {
-    if (QAbstractButton* item = m_methods->button(method))
+    if (QAbstractButton* item = m_methods->button(toInt(method)))
         item->setChecked(true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SendingMethod.h"
+
 #include <QDialog>
 
 class QButtonGroup;
@@ -11,10 +13,10 @@ class SendingMethodDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit SendingMethodDialog(int currentMethod, QWidget* parent = nullptr);
+    explicit SendingMethodDialog(SendingMethod currentMethod, QWidget* parent = nullptr);
 
-    int chosenMethod() const;
-    void choose(int method);
+    SendingMethod chosenMethod() const;
+    void choose(SendingMethod method);
 
 private:
     QButtonGroup* m_methods;

@@ -1,14 +1,11 @@
 #include "SmsMonitorWindow.h"
 
-#include "app/ui/NotificationPopup.h"
-#include "core/AppConfig.h"
 #include "engine/MonitorListSort.h"
 #include "engine/SmsEngine.h"
 #include "engine/SmsListModel.h"
 #include "phone/EngineEventLog.h"
 #include "phone/PhoneConnections.h"
 #include "phone/SmsServerSettings.h"
-#include "util/ui/DialogService.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,9 +14,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-SmsMonitorWindow::SmsMonitorWindow(const QString& homePath, PhoneConnections& phones, QWidget* parent)
+SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, QWidget* parent)
     : QWidget(parent)
-    , m_engine(std::make_unique<SmsEngine>(homePath, AppConfig::current(), phones))
+    , m_engine(engine)
     , m_outgoingSort(
               std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::Outgoing))
     , m_incomingSort(
@@ -45,11 +42,11 @@ SmsMonitorWindow::SmsMonitorWindow(const QString& homePath, PhoneConnections& ph
     m_pages->addTab(monitor, QStringLiteral("短信网关监控"));
 
     auto* outgoing = new QSortFilterProxyModel(this);
-    outgoing->setSourceModel(&m_engine->outgoingList());
+    outgoing->setSourceModel(&m_engine.outgoingList());
     m_outgoingView = makeList(m_outgoingGroup, outgoing, m_outgoingSort.get(), SmsListModel::deviceColumn);
     m_outgoingView->setObjectName(QStringLiteral("OutgoingSMSListView"));
     auto* incoming = new QSortFilterProxyModel(this);
-    incoming->setSourceModel(&m_engine->incomingList());
+    incoming->setSourceModel(&m_engine.incomingList());
     m_incomingView = makeList(m_incomingGroup, incoming, m_incomingSort.get(), SmsListModel::deviceColumn);
     m_incomingView->setObjectName(QStringLiteral("IncomingSMSListView"));
     auto* log = new QSortFilterProxyModel(this);
@@ -59,24 +56,12 @@ SmsMonitorWindow::SmsMonitorWindow(const QString& homePath, PhoneConnections& ph
     m_logGroup->setVisible(phones.eventLog().groupVisible());
     connect(&phones.eventLog(), &EngineEventLog::groupVisibleChanged, m_logGroup, &QGroupBox::setVisible);
 
-    connect(m_engine.get(), &SmsEngine::countersChanged, this, &SmsMonitorWindow::refreshCounters);
-    connect(m_engine.get(), &SmsEngine::notificationRequested, this,
-            [](const QString& text) { showNotification(text, NotificationPopup::KindInfo); });
+    connect(&m_engine, &SmsEngine::countersChanged, this, &SmsMonitorWindow::refreshCounters);
     m_pages->setCurrentIndex(0);
-
-    QString error;
-    m_started = m_engine->start(&error);
-    if (!m_started)
-        dialogService().error(this, QStringLiteral("系统提示："),
-                              QStringLiteral("短信引擎无法启动：") + error);
     refreshCounters();
 }
 
-SmsMonitorWindow::~SmsMonitorWindow()
-{
-    if (m_engine->isRunning())
-        m_engine->stop();
-}
+SmsMonitorWindow::~SmsMonitorWindow() = default;
 
 QTableView* SmsMonitorWindow::makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
                                        int hiddenColumn)
@@ -111,6 +96,6 @@ QTableView* SmsMonitorWindow::makeList(QGroupBox* group, QSortFilterProxyModel* 
 
 void SmsMonitorWindow::refreshCounters()
 {
-    m_outgoingGroup->setTitle(m_engine->outgoingCaption());
-    m_incomingGroup->setTitle(m_engine->incomingCaption());
+    m_outgoingGroup->setTitle(m_engine.outgoingCaption());
+    m_incomingGroup->setTitle(m_engine.incomingCaption());
 }

@@ -11,21 +11,19 @@ class QTabWidget;
 class QTableView;
 class SmsEngine;
 
-// The SMS monitor "发送短信": created once after the main window, its creation starts
-// the SMS engine and its destruction stops it. Of its three pages, "短信网关监控"
-// shows the engine's outgoing, incoming and event-log lists; "常用联系人" and
-// "今日短信记录" are filled by the messaging windows.
+// The SMS monitor "发送短信": a view over the program's one SMS engine, which it
+// neither starts nor stops. Of its three pages, "短信网关监控" shows the engine's
+// outgoing, incoming and event-log lists; "常用联系人" and "今日短信记录" are filled by
+// the messaging windows.
 class SmsMonitorWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    // homePath: the program home whose database the engine uses.
-    SmsMonitorWindow(const QString& homePath, PhoneConnections& phones, QWidget* parent = nullptr);
+    SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, QWidget* parent = nullptr);
     ~SmsMonitorWindow() override;
 
-    SmsEngine& engine() const { return *m_engine; }
-    bool engineStarted() const { return m_started; }
+    SmsEngine& engine() const { return m_engine; }
 
     QTabWidget* pages() const { return m_pages; }
     QTableView* outgoingList() const { return m_outgoingView; }
@@ -42,7 +40,7 @@ private:
     QTableView* makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
                          int hiddenColumn);
 
-    std::unique_ptr<SmsEngine> m_engine;
+    SmsEngine& m_engine;
     std::unique_ptr<MonitorListSort> m_outgoingSort;
     std::unique_ptr<MonitorListSort> m_incomingSort;
     std::unique_ptr<MonitorListSort> m_logSort;
@@ -53,5 +51,4 @@ private:
     QTableView* m_outgoingView = nullptr;
     QTableView* m_incomingView = nullptr;
     QTableView* m_logView = nullptr;
-    bool m_started = false;
 };

@@ -22,12 +22,6 @@ void afterWindowClosed()
         afterHook()();
 }
 
-int gatewayOf(const QAction* action, int fallback)
-{
-    const int tagged = action->data().toInt();
-    return tagged == 1 || tagged == 2 ? tagged : fallback;
-}
-
 } // namespace
 
 namespace NetCommands {
@@ -37,30 +31,30 @@ void setAfterGatewayWindowHook(std::function<void()> hook)
     afterHook() = std::move(hook);
 }
 
-bool openGatewaySettings(QWidget* parent, const QSqlDatabase& db, int gateway)
+bool openGatewaySettings(QWidget* parent, const QSqlDatabase& db, Gateway gateway)
 {
     bool saved = false;
     {
-        GatewaySettingsDialog window(gateway, db, parent);
+        GatewaySettingsDialog window(toInt(gateway), db, parent);
         saved = window.exec() == QDialog::Accepted;
     }
     afterWindowClosed();
     return saved;
 }
 
-void openBalance(QWidget* parent, int gateway)
+void openBalance(QWidget* parent, Gateway gateway)
 {
     {
-        GatewayBalanceDialog window(gateway, parent);
+        GatewayBalanceDialog window(toInt(gateway), parent);
         window.exec();
     }
     afterWindowClosed();
 }
 
-void openPasswordChange(QWidget* parent, const QSqlDatabase& db, int gateway)
+void openPasswordChange(QWidget* parent, const QSqlDatabase& db, Gateway gateway)
 {
     {
-        GatewayPasswordDialog window(gateway, db, parent);
+        GatewayPasswordDialog window(toInt(gateway), db, parent);
         window.exec();
     }
     afterWindowClosed();
@@ -72,20 +66,18 @@ void installNetCommands(MainWindow& mainForm)
 {
     MainWindow* form = &mainForm;
     const auto db = [form] { return form->dataModule().connData(); };
-    const auto wire = [form](const QString& caption, const std::function<void(QAction*)>& open) {
-        if (QAction* action = form->menuAction(caption))
-            QObject::connect(action, &QAction::triggered, form, [action, open] { open(action); });
+    const auto wire = [form](MainCommand id, const std::function<void()>& open) {
+        QObject::connect(form->command(id), &QAction::triggered, form, open);
     };
 
-    wire(QStringLiteral("短信网关设置(&W)"),
-         [=](QAction*) { NetCommands::openGatewaySettings(form, db(), 1); });
-    for (const QString& caption : {QStringLiteral("短信网关二设置"), QStringLiteral("基本设置")})
-        wire(caption, [=](QAction*) { NetCommands::openGatewaySettings(form, db(), 2); });
-    wire(QStringLiteral("余额查询(&B)"),
-         [=](QAction* a) { NetCommands::openBalance(form, gatewayOf(a, 1)); });
-    wire(QStringLiteral("余额查询"), [=](QAction* a) { NetCommands::openBalance(form, gatewayOf(a, 2)); });
-    wire(QStringLiteral("修改密码(&P)"),
-         [=](QAction* a) { NetCommands::openPasswordChange(form, db(), gatewayOf(a, 1)); });
-    for (const QString& caption : {QStringLiteral("密码修改"), QStringLiteral("修改密码")})
-        wire(caption, [=](QAction* a) { NetCommands::openPasswordChange(form, db(), gatewayOf(a, 2)); });
+    wire(MainCommand::Gateway1Settings,
+         [=] { NetCommands::openGatewaySettings(form, db(), Gateway::Mobile); });
+    wire(MainCommand::Gateway1Balance, [=] { NetCommands::openBalance(form, Gateway::Mobile); });
+    wire(MainCommand::Gateway1Password,
+         [=] { NetCommands::openPasswordChange(form, db(), Gateway::Mobile); });
+    for (const MainCommand id : {MainCommand::Gateway2Settings, MainCommand::NetworkBasicSettings})
+        wire(id, [=] { NetCommands::openGatewaySettings(form, db(), Gateway::Telecom); });
+    wire(MainCommand::Gateway2Balance, [=] { NetCommands::openBalance(form, Gateway::Telecom); });
+    for (const MainCommand id : {MainCommand::Gateway2Password, MainCommand::NetworkPassword})
+        wire(id, [=] { NetCommands::openPasswordChange(form, db(), Gateway::Telecom); });
 }

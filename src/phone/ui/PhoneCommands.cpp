@@ -41,15 +41,12 @@ void installPhoneCommands(MainWindow& mainForm)
         if (QLabel* panel = form->plStatusSms())
             panel->setText(text);
     });
-    if (QAction* action = mainForm.menuAction(QStringLiteral("重新连接手机(&R)")))
-        QObject::connect(action, &QAction::triggered, form,
-                         [] { PhoneConnections::instance().restartConnections(); });
-    if (QAction* action = mainForm.menuAction(QStringLiteral("手机设置(&T)")))
-        QObject::connect(action, &QAction::triggered, form,
-                         [form] { showPhoneSettings(form, PhoneConnections::instance()); });
-    if (QAction* action = mainForm.menuAction(QStringLiteral("查看手机信息(&V)")))
-        QObject::connect(action, &QAction::triggered, form,
-                         [form] { showPhoneInformation(form, PhoneConnections::instance()); });
+    QObject::connect(mainForm.command(MainCommand::PhoneReconnect), &QAction::triggered, form,
+                     [] { PhoneConnections::instance().restartConnections(); });
+    QObject::connect(mainForm.command(MainCommand::PhoneSettings), &QAction::triggered, form,
+                     [form] { showPhoneSettings(form, PhoneConnections::instance()); });
+    QObject::connect(mainForm.command(MainCommand::PhoneInformation), &QAction::triggered, form,
+                     [form] { showPhoneInformation(form, PhoneConnections::instance()); });
 }
 
 bool showPhoneSettings(QWidget* parent, PhoneConnections& connections)
