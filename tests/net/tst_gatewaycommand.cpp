@@ -65,7 +65,7 @@ void TestGatewayCommand::command_data()
                                      << Setup([](GatewaySimulator& s, QSqlDatabase&) {
                                             s.injectFault(QString(), GatewaySimulator::Fault::Drop, -1);
                                         })
-                                     << 1 << QStringList{} << u"无法连接服务器"_s << oldDigest;
+                                     << 1 << QStringList{} << u"未应答就断开了连接"_s << oldDigest;
     QTest::newRow("SOAP fault") << QStringList{u"balance"_s, u"2"_s}
                                 << Setup([](GatewaySimulator& s, QSqlDatabase&) {
                                        s.injectFault(QString(), GatewaySimulator::Fault::SoapFault, 1,

@@ -464,6 +464,7 @@ std::optional<GatewaySimulator::Fault> GatewaySimulator::faultFromName(const QSt
                                              {u"http500"_s, Fault::Http500},
                                              {u"soapfault"_s, Fault::SoapFault},
                                              {u"drop"_s, Fault::Drop},
+                                             {u"hangup"_s, Fault::Hangup},
                                              {u"malformed"_s, Fault::Malformed}};
     auto it = names.constFind(name.toLower());
     if (it == names.cend())
@@ -619,11 +620,13 @@ void GatewaySimulator::handleSoap(const QHttpServerRequest& request, QTcpSocket*
             const QString scoped = serviceKey + u'.' + operation->name;
             fault = takeFault(operation->name, &faultText);
             delay = delayFor(operation->name);
-            if (!fault && m_forced.contains(scoped))
+            // A hang-up loses only the answer: the gateway did what was asked.
+            const bool acts = !fault || *fault == Fault::Hangup;
+            if (acts && m_forced.contains(scoped))
                 result = forcedValue(contract, operation->resultType, m_forced.value(scoped));
-            else if (!fault && m_forced.contains(operation->name))
+            else if (acts && m_forced.contains(operation->name))
                 result = forcedValue(contract, operation->resultType, m_forced.value(operation->name));
-            else if (!fault)
+            else if (acts)
                 result = serviceKey == u"sms"_s ? runSms(operation->name, params)
                                                 : runTele(operation->name, params);
         }
@@ -643,6 +646,7 @@ void GatewaySimulator::handleSoap(const QHttpServerRequest& request, QTcpSocket*
     }
     switch (fault.value_or(Fault::None)) {
     case Fault::Drop:
+    case Fault::Hangup:
         socket->abort();
         return;
     case Fault::Http500:
@@ -1003,7 +1007,7 @@ void GatewaySimulator::handleControl(const QHttpServerRequest& request, QTcpSock
     } else if (path == u"fault"_s && method == Method::Post) {
         const auto fault = faultFromName(in.value(u"kind"_s).toString());
         if (!fault)
-            return bad(u"kind must be none, http500, soapfault, drop or malformed"_s);
+            return bad(u"kind must be none, http500, soapfault, drop, hangup or malformed"_s);
         injectFault(in.value(u"operation"_s).toString(), *fault, in.value(u"count"_s).toInt(1),
                     in.value(u"text"_s).toString());
         ok();

@@ -31,7 +31,8 @@ public:
         None,
         Http500,   // status 500 with an HTML page instead of a SOAP reply
         SoapFault, // status 500 with a SOAP fault
-        Drop,      // the connection is closed without an answer
+        Drop,      // the connection is closed without an answer; the operation does nothing
+        Hangup,    // the operation takes effect, then the connection closes without an answer
         Malformed, // status 200 with a truncated envelope
     };
 
