@@ -92,37 +92,6 @@ void lenFunction(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_int(context, static_cast<int>(textArg(argv[0]).size()));
 }
 
-// Checks an existing file's SQLite header without letting SQLite near it: a file that
-// is not a database, or one cut short (its header names more pages than it holds),
-// must be reported, never opened for writing. Empty when the file looks sound.
-QString checkFileHeader(const QString& filePath)
-{
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取文件：%1").arg(file.errorString());
-    if (file.size() == 0)
-        return {};
-    const QByteArray header = file.read(100);
-    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return QStringLiteral("不是数据库文件");
-    const auto be32 = [&](int offset) {
-        return (quint32(quint8(header[offset])) << 24) | (quint32(quint8(header[offset + 1])) << 16)
-               | (quint32(quint8(header[offset + 2])) << 8) | quint32(quint8(header[offset + 3]));
-    };
-    const quint32 rawPageSize = (quint32(quint8(header[16])) << 8) | quint32(quint8(header[17]));
-    const quint32 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return QStringLiteral("文件头已损坏");
-    // The page count is only meaningful when the header says it is current; pages still
-    // waiting in a write-ahead log may legitimately be missing from the main file.
-    const bool countValid = be32(24) == be32(92) && be32(28) != 0;
-    const QFileInfo wal(filePath + QStringLiteral("-wal"));
-    const bool walPending = wal.exists() && wal.size() > 0;
-    if (countValid && !walPending && quint64(file.size()) < quint64(be32(28)) * pageSize)
-        return QStringLiteral("文件不完整或已损坏");
-    return {};
-}
-
 } // namespace
 
 bool Database::registerJetFunctions(const QSqlDatabase& db)
@@ -186,18 +155,16 @@ QSqlDatabase Database::open(const QString& filePath, const QString& connectionNa
     if (!existed && !createIfMissing)
         return fail(QStringLiteral("数据库文件不存在：%1").arg(filePath));
 
-    if (existed) {
-        const QString headerProblem = checkFileHeader(filePath);
-        if (!headerProblem.isEmpty())
-            return fail(headerProblem);
-    }
-
     db.setDatabaseName(filePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())
         return fail(db.lastError().text());
 
-    // A file that is not an SQLite database opens fine; the first read finds out.
+    // A file that is not an SQLite database opens fine; the first read finds out, and
+    // SQLite also refuses a file shorter than its header says (pages still waiting in the
+    // write-ahead log counted). The file is looked at through SQLite only: opening and
+    // closing it any other way would drop every POSIX lock this process holds on it, and
+    // another process would then take itself for the last user and delete our log.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
         return fail(QStringLiteral("文件已损坏（%1）").arg(probe.lastError().databaseText()));

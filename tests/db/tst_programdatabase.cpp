@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "TestHome.h"
 #include "db/DeliveredState.h"
 #include "db/ProgramDatabase.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -220,6 +222,60 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll() == content);
         QCOMPARE(dataFolder(home), before);
+    }
+
+    // A second connection of this process (the send thread's beside the windows') must
+    // not cost the first one its locks: another process that opens and closes the file
+    // meanwhile would then take itself for the last user and delete the write-ahead log
+    // under our feet, and whatever this process writes afterwards is lost to everyone else.
+    void otherProcessLeavesOurLogAlone()
+    {
+        TestHome home;
+        const QString path = ProgramDatabase::filePath(home.path());
+        QString error;
+        QSqlDatabase holder = ProgramDatabase::open(home.path(), QStringLiteral("holder"), &error);
+        QVERIFY2(holder.isOpen(), qPrintable(error));
+        QSqlQuery q(holder);
+        const QString insert =
+                QStringLiteral("insert into SmsRecordTable(PhoneNumber,SmsContent) values(?,?)");
+        QVERIFY(q.prepare(insert));
+        q.addBindValue(QStringLiteral("13900000001"));
+        q.addBindValue(QStringLiteral("before"));
+        QVERIFY(q.exec());
+        QSqlDatabase second = ProgramDatabase::open(home.path(), QStringLiteral("second"), &error);
+        QVERIFY2(second.isOpen(), qPrintable(error));
+
+        const CliRun queued =
+                CliRun::run({QStringLiteral("queue"), QStringLiteral("--to"), QStringLiteral("13800138000"),
+                             QStringLiteral("--text"), QStringLiteral("hello")},
+                            home.path());
+        QVERIFY2(queued.exitCode == 0, qPrintable(queued.err));
+        QVERIFY2(QFileInfo::exists(path + QStringLiteral("-wal")), "the other process deleted our log");
+
+        QVERIFY(q.prepare(insert));
+        q.addBindValue(QStringLiteral("13900000002"));
+        q.addBindValue(QStringLiteral("after"));
+        QVERIFY(q.exec());
+        const CliRun again =
+                CliRun::run({QStringLiteral("queue"), QStringLiteral("--to"), QStringLiteral("13800138001"),
+                             QStringLiteral("--text"), QStringLiteral("again")},
+                            home.path());
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(q.exec(QStringLiteral("select count(*) from SmsRecordTable")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 4);
+        q.finish();
+        second.close();
+        holder.close();
+
+        // What another process finds once everybody has gone.
+        QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        check.setDatabaseName(path);
+        QVERIFY(check.open());
+        QSqlQuery c(check);
+        QVERIFY(c.exec(QStringLiteral("pragma integrity_check")) && c.next());
+        QCOMPARE(c.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(c.exec(QStringLiteral("select count(*) from SmsRecordTable")) && c.next());
+        QCOMPARE(c.value(0).toInt(), 4);
     }
 
     void folderInPlaceOfFile()
