@@ -5,6 +5,7 @@
 #include "engine/EngineState.h"
 #include "engine/GatewaySendPass.h"
 #include "engine/IncomingSms.h"
+#include "engine/IncomingSpool.h"
 #include "engine/PhoneSendPass.h"
 #include "engine/SmsRecordStore.h"
 #include "engine/SoapSmsGateway.h"
@@ -165,7 +166,8 @@ void SendThread::gatewayReceive()
     const std::unique_ptr<SoapSmsGateway> gateway = currentGateway();
     if (!gateway)
         return;
-    IncomingSms(*m_store, m_state, *this).receiveFromGateway(*gateway);
+    IncomingSms(*m_store, m_state, *this)
+            .receiveFromGateway(*gateway, IncomingSpool(IncomingSpool::pathIn(m_homePath)));
 }
 
 int SendThread::addOutgoing(SmsListRow row)

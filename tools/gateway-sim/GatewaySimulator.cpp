@@ -460,12 +460,9 @@ void GatewaySimulator::clearRequests()
 
 std::optional<GatewaySimulator::Fault> GatewaySimulator::faultFromName(const QString& name)
 {
-    static const QHash<QString, Fault> names{{u"none"_s, Fault::None},
-                                             {u"http500"_s, Fault::Http500},
-                                             {u"soapfault"_s, Fault::SoapFault},
-                                             {u"drop"_s, Fault::Drop},
-                                             {u"hangup"_s, Fault::Hangup},
-                                             {u"malformed"_s, Fault::Malformed}};
+    static const QHash<QString, Fault> names{
+            {u"none"_s, Fault::None}, {u"http500"_s, Fault::Http500}, {u"soapfault"_s, Fault::SoapFault},
+            {u"drop"_s, Fault::Drop}, {u"hangup"_s, Fault::Hangup},   {u"malformed"_s, Fault::Malformed}};
     auto it = names.constFind(name.toLower());
     if (it == names.cend())
         return std::nullopt;
