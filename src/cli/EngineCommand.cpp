@@ -1,10 +1,12 @@
 #include "CliCommand.h"
+#include "core/AppConfig.h"
 #include "core/ProgramHome.h"
 #include "engine/SendThread.h"
 #include "engine/SmsEngine.h"
 #include "phone/PhoneConnections.h"
 #include "phone/PhoneSlot.h"
 #include "phone/SmsServerSettings.h"
+#include "util/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -59,6 +61,8 @@ public:
         }
 
         const QString home = ProgramHome::path();
+        // The gateway calls take their timeout from conf.ini, as in the program.
+        AppConfig::current().load(IniFile(ProgramHome::filePath(QStringLiteral("conf.ini"))));
         PhoneConnections& phones = PhoneConnections::instance();
         SmsEngine engine(home, phones);
         QString error;
