@@ -4,9 +4,9 @@
 #include "engine/EngineSink.h"
 #include "engine/EngineState.h"
 #include "engine/IncomingSpool.h"
-#include "engine/PhoneSlotIo.h"
 #include "engine/SmsGateway.h"
 #include "engine/SmsRecordStore.h"
+#include "phone/PhoneSlot.h"
 #include "util/Clock.h"
 
 #include <QRegularExpression>
@@ -37,11 +37,11 @@ QString IncomingSms::notificationText(int count, const QDateTime& now)
            + QStringLiteral("条短信，请到今日短信或短信记录查询里查看！");
 }
 
-int IncomingSms::drainPhone(PhoneSlotIo& phone, const QString& port)
+int IncomingSms::drainPhone(PhoneSlot& phone, const QString& port)
 {
     int stored = 0;
     SmsMultiPart message;
-    for (bool start = true; phone.nextMessage(message, start); start = false) {
+    for (bool start = true; phone.getNextSmsMessage(message, start); start = false) {
         if (message.parts.isEmpty())
             continue;
         const SmsMessage& first = message.parts.first();
@@ -65,7 +65,7 @@ int IncomingSms::drainPhone(PhoneSlotIo& phone, const QString& port)
             row.device = port;
             m_sink.addIncoming(row);
         }
-        phone.deleteMessage(first);
+        phone.deleteSmsMessage(first);
     }
     return stored;
 }

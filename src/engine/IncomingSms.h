@@ -7,7 +7,7 @@
 
 class EngineSink;
 class IncomingSpool;
-class PhoneSlotIo;
+class PhoneSlot;
 class SmsGateway;
 class SmsRecordStore;
 struct EngineState;
@@ -24,7 +24,7 @@ public:
     // that could not be stored stays on the phone and is read again next time. A
     // takeable message we do not want is deleted unstored; the others stay.
     // Returns the number stored.
-    int drainPhone(PhoneSlotIo& phone, const QString& port);
+    int drainPhone(PhoneSlot& phone, const QString& port);
 
     // Stores what the spool holds, then fetches the gateway's received SMS (a failed
     // call counts as none) and stores them last first; a message is counted, listed

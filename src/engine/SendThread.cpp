@@ -1,7 +1,6 @@
 #include "SendThread.h"
 
 #include "db/ProgramDatabase.h"
-#include "engine/DevicePhoneSlotIo.h"
 #include "engine/EngineState.h"
 #include "engine/GatewaySendPass.h"
 #include "engine/IncomingSms.h"
@@ -132,8 +131,7 @@ void SendThread::sendPass()
         settings.maxParts = ini.smsNumber();
         settings.timeoutSeconds = ini.smsSendingTimeout();
         settings.retries = ini.smsSendingRetries();
-        DevicePhoneSlotIo phone(*device);
-        PhoneSendPass(*m_store, m_state, *this).run(phone, settings);
+        PhoneSendPass(*m_store, m_state, *this).run(*device, settings);
         return;
     }
     case 1: {
@@ -157,8 +155,7 @@ void SendThread::phoneDrain(int slot)
     PhoneSlot* device = m_phones.slot(slot);
     if (!device || !device->inUse() || !device->connected() || !m_phones.settings().receive(slot))
         return;
-    DevicePhoneSlotIo phone(*device);
-    IncomingSms(*m_store, m_state, *this).drainPhone(phone, m_phones.settings().port(slot));
+    IncomingSms(*m_store, m_state, *this).drainPhone(*device, m_phones.settings().port(slot));
 }
 
 void SendThread::gatewayReceive()

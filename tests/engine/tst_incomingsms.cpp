@@ -2,7 +2,6 @@
 #include "EngineTestDatabase.h"
 #include "RecordingSink.h"
 #include "SimulatorThread.h"
-#include "engine/DevicePhoneSlotIo.h"
 #include "engine/EngineState.h"
 #include "engine/IncomingSms.h"
 #include "engine/IncomingSpool.h"
@@ -57,8 +56,7 @@ private:
     int drain(Phone& phone)
     {
         SmsRecordStore store(m_db->db());
-        DevicePhoneSlotIo io(phone.modem);
-        return IncomingSms(store, m_state, m_sink).drainPhone(io, QStringLiteral("/dev/ttyACM0"));
+        return IncomingSms(store, m_state, m_sink).drainPhone(phone.modem, QStringLiteral("/dev/ttyACM0"));
     }
     int receive(SmsGateway& gateway)
     {
