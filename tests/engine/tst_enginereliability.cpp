@@ -266,7 +266,7 @@ void TestEngineReliability::manyProcessesOneHome()
         QCOMPARE(balance.exitCode(), 0);
     }
     // The figures are printed either way, so the wait ends without failing.
-    QTest::qWaitFor([&] { return sentRows() >= numbers.size(); }, 30000);
+    const bool allSent = QTest::qWaitFor([&] { return sentRows() >= numbers.size(); }, 30000);
     ::kill(pid_t(engine.processId()), SIGTERM);
     QVERIFY(engine.waitForFinished(10000));
     QVERIFY(own.open());
@@ -279,6 +279,7 @@ void TestEngineReliability::manyProcessesOneHome()
     const QString check = integrity();
     qInfo("many processes: rows queued %d, rows sent %d, duplicates %d, missing %d, integrity_check %s",
           int(numbers.size()), int(sent.size()), duplicates(), missing, qPrintable(check));
+    QVERIFY(allSent);
     QCOMPARE(status.size(), numbers.size());
     QCOMPARE(missing, 0);
     QCOMPARE(duplicates(), 0);
