@@ -1,7 +1,6 @@
 #include "BenchDummyPhone.h"
 
 #include "NullEngineSink.h"
-#include "engine/DevicePhoneSlotIo.h"
 #include "engine/PhoneSendPass.h"
 #include "engine/SmsRecordStore.h"
 
@@ -28,8 +27,7 @@ int BenchDummyPhone::runSendPass(const QSqlDatabase& db, EngineState& state)
 {
     NullEngineSink sink;
     SmsRecordStore store(db);
-    DevicePhoneSlotIo io(m_modem);
     PhoneSendPass::Settings settings;
     settings.port = path();
-    return PhoneSendPass(store, state, sink).run(io, settings);
+    return PhoneSendPass(store, state, sink).run(m_modem, settings);
 }

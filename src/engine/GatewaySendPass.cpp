@@ -49,6 +49,11 @@ QString GatewaySendPass::gatewayText(const QString& content)
     return clean.trimmed();
 }
 
+bool GatewaySendPass::mayHaveArrived(const SoapError& error)
+{
+    return error.kind() != SoapError::Kind::Transport && error.kind() != SoapError::Kind::NoEndpoint;
+}
+
 int GatewaySendPass::run(SmsGateway& gateway, const Settings& settings)
 {
     int handled = 0;
@@ -81,31 +86,42 @@ int GatewaySendPass::run(SmsGateway& gateway, const Settings& settings)
             const int key = m_sink.addOutgoing(listRow);
 
             const bool tooShort = number.size() < m_state.minPhoneLen.load();
+            const bool tooLong = number.size() > maxNumberLength;
             int result = 1;
-            QString failure = QStringLiteral("号码长度不足");
-            if (!tooShort) {
+            QString failure = tooShort ? QStringLiteral("号码长度不足") : QStringLiteral("号码格式有误");
+            bool ambiguous = false;
+            if (!tooShort && !tooLong) {
                 try {
                     result = gateway.send(row.deport, content, number);
                     failure =
                             QString::number(result) + QLatin1Char(' ') + ResultCodes::smsServiceText(result);
                 } catch (const SoapError& error) {
-                    // The gateway refused this very request: it counts as an attempt,
-                    // so a row the gateway never takes cannot hold up the queue.
-                    // Every other error is the network's and leaves the row as it was.
                     failure = error.message();
-                    if (error.kind() != SoapError::Kind::Fault) {
+                    if (!mayHaveArrived(error)) {
+                        // Nothing reached the gateway: the row keeps its attempts.
                         m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + failure);
                         throw;
                     }
+                    // A refusal (a SOAP fault) is an answer; anything else leaves open
+                    // whether the SMS went out. Either way it counts as an attempt, so
+                    // a row is never posted more than the retries allow.
+                    ambiguous = error.kind() != SoapError::Kind::Fault;
                 }
             }
             if (result != 0) {
                 m_sink.setOutgoingStatus(key, QStringLiteral("发送失败 ") + failure);
-                const bool final = tooShort || row.retries >= settings.retries - 1;
+                const bool final = tooShort || tooLong || row.retries >= settings.retries - 1;
                 m_store.writeOutcome(row.id, final ? SmsStatus::failed() : SmsStatus::queued(),
                                      final ? row.retries : row.retries + 1, QString());
                 ++m_state.failed;
                 m_sink.countersChanged();
+                if (ambiguous) {
+                    // Whatever keeps the gateway from answering likely lasts: sending
+                    // waits for the reconnect instead of trying the next row at once.
+                    m_sink.networkEvent(QStringLiteral("短信发送结果不明，暂停发送：") + failure,
+                                        unknownResult);
+                    m_sink.pauseSending();
+                }
                 return handled;
             }
             ++m_state.sent;

@@ -1,10 +1,10 @@
 #include "SendThread.h"
 
 #include "db/ProgramDatabase.h"
-#include "engine/DevicePhoneSlotIo.h"
 #include "engine/EngineState.h"
 #include "engine/GatewaySendPass.h"
 #include "engine/IncomingSms.h"
+#include "engine/IncomingSpool.h"
 #include "engine/PhoneSendPass.h"
 #include "engine/SmsRecordStore.h"
 #include "engine/SoapSmsGateway.h"
@@ -212,8 +212,7 @@ void SendThread::sendPass()
         settings.maxParts = ini.smsNumber();
         settings.timeoutSeconds = ini.smsSendingTimeout();
         settings.retries = ini.smsSendingRetries();
-        DevicePhoneSlotIo phone(*device);
-        PhoneSendPass(*m_store, m_state, *this).run(phone, settings);
+        PhoneSendPass(*m_store, m_state, *this).run(*device, settings);
         return;
     }
     case SendingMethod::MobileGateway: {
@@ -237,8 +236,7 @@ void SendThread::phoneDrain(int slot)
     PhoneSlot* device = m_phones.slot(slot);
     if (!device || !device->inUse() || !device->connected() || !m_phones.settings().receive(slot))
         return;
-    DevicePhoneSlotIo phone(*device);
-    IncomingSms(*m_store, m_state, *this).drainPhone(phone, m_phones.settings().port(slot));
+    IncomingSms(*m_store, m_state, *this).drainPhone(*device, m_phones.settings().port(slot));
 }
 
 void SendThread::gatewayReceive()
@@ -246,7 +244,8 @@ void SendThread::gatewayReceive()
     const std::unique_ptr<SoapSmsGateway> gateway = currentGateway();
     if (!gateway)
         return;
-    IncomingSms(*m_store, m_state, *this).receiveFromGateway(*gateway);
+    IncomingSms(*m_store, m_state, *this)
+            .receiveFromGateway(*gateway, IncomingSpool(IncomingSpool::pathIn(m_homePath)));
 }
 
 int SendThread::addOutgoing(SmsListRow row)

@@ -54,6 +54,11 @@ GatewaySettingsForm::Outcome GatewaySettingsForm::save(const QSqlDatabase& db, c
 
     const QString userName = rows.userName.trimmed();
     const QString password = rows.password.trimmed();
+    // A value of digest length or more is kept as the stored digest, so it must be
+    // that digest: a password that long could never be saved.
+    if (password.size() >= PasswordDigest::length
+        && password != GatewaySettings::current().account(m_gateway).passwordDigest.trimmed())
+        return {false, tooLongMessage()};
     const QString address = rows.address.trimmed();
     const QString suffix = rows.smsSuffix.trimmed();
     // A value of digest length is the stored digest shown back, not a new password.

@@ -35,10 +35,12 @@ public:
     // no characters at all counts as empty.
     static QString validate(const Rows& rows);
     // Checks, then writes every row in one transaction and updates the program's
-    // settings; on a check or database failure nothing is changed.
+    // settings; on a check or database failure nothing is changed. A password row of
+    // 32 characters or more that is not the stored digest is refused as too long.
     Outcome save(const QSqlDatabase& db, const Rows& rows) const;
 
     static QString savedMessage() { return QStringLiteral("保存成功"); }
+    static QString tooLongMessage() { return QStringLiteral("密码不能超过31个字符"); }
 
 private:
     int m_gateway;

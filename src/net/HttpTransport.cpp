@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,6 +13,8 @@
 #include <QThread>
 #include <QThreadStorage>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +33,54 @@ QNetworkAccessManager& threadManager()
     if (!managers.hasLocalData())
         managers.setLocalData(new QNetworkAccessManager);
     return *managers.localData();
+}
+
+// A request body that reads once and cannot be rewound.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data)
+        : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, qint64(m_data.size()) - m_read);
+        memcpy(data, m_data.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_read = 0;
+};
+
+// Failures that happen before a byte of the request reaches the server.
+bool nothingSent(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString hostOf(const QUrl& url)
@@ -66,9 +117,28 @@ HttpTransport::Reply HttpTransport::send(const QUrl& url, const QByteArray* body
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
+    if (body) {
+        // A POST may act on the server (SmsSend sends and charges), so it goes out at
+        // most once. Qt sends a request again by itself when its connection closes
+        // before the answer; a body that cannot be rewound makes it report the drop
+        // instead. A fresh connection per call keeps a kept-alive one that the server
+        // closed while idle from turning into such a drop.
+        request.setRawHeader("Connection", "close");
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    } else {
+        request.setRawHeader("Connection", "close");
+    }
 
     QNetworkAccessManager& manager = threadManager();
-    QNetworkReply* reply = body ? manager.post(request, *body) : manager.get(request);
+    QNetworkReply* reply = nullptr;
+    if (body) {
+        auto* upload = new OneShotBody(*body);
+        reply = manager.post(request, upload);
+        upload->setParent(reply);
+    } else {
+        reply = manager.get(request);
+    }
 
     enum class Stop { None, Timeout, TooLarge } stop = Stop::None;
     QEventLoop loop;
@@ -116,9 +186,13 @@ HttpTransport::Reply HttpTransport::send(const QUrl& url, const QByteArray* body
     }
     // An HTTP error status still carries a body worth reading (a SOAP fault); only
     // failures without any HTTP answer are transport errors.
-    if (error != QNetworkReply::NoError && result.status == 0)
-        throw SoapError(SoapError::Kind::Transport,
-                        QStringLiteral("无法连接服务器 %1：%2").arg(hostOf(url), errorText));
+    if (error != QNetworkReply::NoError && result.status == 0) {
+        if (nothingSent(error))
+            throw SoapError(SoapError::Kind::Transport,
+                            QStringLiteral("无法连接服务器 %1：%2").arg(hostOf(url), errorText));
+        throw SoapError(SoapError::Kind::Dropped,
+                        QStringLiteral("服务器 %1 收到请求后未应答就断开了连接").arg(hostOf(url)));
+    }
     if (result.body.size() > m_maxReplyBytes)
         throw SoapError(
                 SoapError::Kind::TooLarge,

@@ -9,8 +9,9 @@ class SoapError : public std::exception
 {
 public:
     enum class Kind {
-        Transport,    // no connection, refused, reset, TLS/certificate failure
+        Transport,    // no connection, refused, TLS/certificate failure: nothing reached the server
         Timeout,      // no complete reply within the time allowed
+        Dropped,      // the connection closed after the request went out: it may have acted
         HttpStatus,   // an HTTP error status without a SOAP fault in the body
         Fault,        // a SOAP fault; detail() holds the fault string
         MalformedXml, // not well-formed, not a SOAP envelope, or a required element missing

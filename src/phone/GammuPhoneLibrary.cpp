@@ -212,6 +212,7 @@ void GammuPhoneLibrary::bringUp()
     m_connected = true;
     m_incoming = false;
     m_lastUsed = -1;
+    m_takeableLeft.clear();
     GSM_SetSendSMSStatusCallback(m_sm, &Hooks::sendStatus, this);
     GSM_SetIncomingSMSCallback(m_sm, &Hooks::incomingSms, this);
     m_announces = GSM_SetIncomingSMS(m_sm, TRUE) == ERR_NONE;
@@ -257,6 +258,10 @@ bool GammuPhoneLibrary::getNextSmsMessage(SmsMultiPart& message, bool start)
     message.parts.clear();
     for (int i = 0; i < sms->Number && i < GSM_MAX_MULTI_SMS; ++i)
         message.parts.append(toRecord(sms->SMS[i]));
+    if (start)
+        m_takeableLeft.clear();
+    if (!message.parts.isEmpty() && message.parts.first().mayBeTaken)
+        m_takeableLeft.insert(message.parts.first().location);
     return !message.parts.isEmpty();
 }
 
@@ -271,8 +276,10 @@ int GammuPhoneLibrary::deleteSmsMessage(const SmsMessage& message)
     const GSM_Error error = GSM_DeleteSMS(m_sm, sms.get());
     // A message that came while this one went leaves the count unchanged: the next
     // poll announces whatever is left.
-    if (error == ERR_NONE)
+    if (error == ERR_NONE) {
         m_lastUsed = -1;
+        m_takeableLeft.remove(message.location);
+    }
     return error;
 }
 
@@ -402,7 +409,9 @@ void GammuPhoneLibrary::pollMessages()
         return;
     }
     const int used = status.SIMUsed + status.PhoneUsed;
-    const bool more = used > 0 && (m_lastUsed < 0 || used > m_lastUsed);
+    // A message the last walk could have taken but left (storing it failed) is
+    // announced again, not only when another one comes.
+    const bool more = used > 0 && (m_lastUsed < 0 || used > m_lastUsed || !m_takeableLeft.isEmpty());
     m_lastUsed = used;
     if (more && m_callbacks.messages)
         m_callbacks.messages();

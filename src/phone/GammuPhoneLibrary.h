@@ -3,6 +3,7 @@
 #include "phone/PhoneLibrary.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 struct _GSM_StateMachine;
 
@@ -59,6 +60,7 @@ private:
     bool m_announces = false; // the phone tells about new messages itself
     bool m_incoming = false;  // it told since the last service()
     int m_lastUsed = -1;      // messages on the phone at the last poll
+    QSet<int> m_takeableLeft; // locations the last walk could have taken, not deleted since
     int m_sendStatus = -1;
     int m_pollInterval = 5000;
     int m_keepAliveInterval = 15000;

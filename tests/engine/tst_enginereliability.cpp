@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 
 // The headless engine (velmora-cli engine) as a separate process against the gateway
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void queuedRowLeavesThroughTheMethod_data();
     void queuedRowLeavesThroughTheMethod();
     void killedMidPassLosesNothing();
+    void manyProcessesOneHome();
+    void gatewayCallsTakeTheConfiguredTimeout();
     void terminateFinishesTheSmsInHand();
     void onceSendsReceivesAndPrintsCounters();
     void refusesBadArguments_data();
@@ -65,6 +68,39 @@ private:
         *output = run.out;
         return run.exitCode;
     }
+    // The first value the statement gives, read through a connection of its own that
+    // is closed again at once, as another process would read.
+    QString readOnce(const QString& sql) const
+    {
+        const QString name = QStringLiteral("read-once");
+        QString result;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(m_databaseFile);
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql) && q.next())
+                    result = q.value(0).toString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return result;
+    }
+    QString integrity() const { return readOnce(QStringLiteral("pragma integrity_check")); }
+    int sentRows() const
+    {
+        return readOnce(QStringLiteral("select count(*) from SmsRecordTable where Status = '发送成功'"))
+                .toInt();
+    }
+    // Rows sent more than once, counted once each beyond the first.
+    int duplicates()
+    {
+        int extra = 0;
+        for (int n : sentBySimulator())
+            extra += std::max(0, n - 1);
+        return extra;
+    }
     void startEngine(QProcess& process, const QStringList& extra = {})
     {
         process.setProgram(CliRun::program());
@@ -77,6 +113,7 @@ private:
 
     SimulatorThread m_sim;
     std::unique_ptr<EngineTestDatabase> m_db;
+    QString m_databaseFile;
 };
 
 void TestEngineReliability::initTestCase()
@@ -93,6 +130,7 @@ void TestEngineReliability::init()
     m_db = std::make_unique<EngineTestDatabase>();
     m_db->configureGateway(m_sim.baseUrl(),
                            m_sim.simulator().passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
+    m_databaseFile = m_db->db().databaseName();
 }
 
 void TestEngineReliability::cleanup()
@@ -158,12 +196,17 @@ void TestEngineReliability::killedMidPassLosesNothing()
 {
     const int rows = 40;
     queueRows(rows);
-    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 60);
+    // A slow gateway, so that the kill finds an SMS in flight.
+    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 150);
+    // No connection of the test holds the database open while the engine runs.
+    QSqlDatabase own = m_db->db();
+    own.close();
     QProcess engine;
     startEngine(engine);
-    QTRY_VERIFY_WITH_TIMEOUT(m_db->count(QStringLiteral("发送成功")) >= 5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(sentRows() >= 5, 20000);
     ::kill(pid_t(engine.processId()), SIGKILL);
     QVERIFY(engine.waitForFinished(5000));
+    QVERIFY(own.open());
 
     const QHash<QString, int> sent = sentBySimulator();
     const QHash<QString, QString> status = statusByNumber();
@@ -184,10 +227,76 @@ void TestEngineReliability::killedMidPassLosesNothing()
     startEngine(again, {QStringLiteral("--once")});
     QVERIFY(again.waitForFinished(60000));
     QCOMPARE(m_db->count(QStringLiteral("发送成功")), rows);
-    int twice = 0;
-    for (int n : sentBySimulator())
-        twice += n > 1;
-    QVERIFY(twice <= 1);
+    const QString check = integrity();
+    qInfo("kill test: rows queued %d, rows sent %d, duplicates %d, integrity_check %s", rows,
+          int(sentBySimulator().size()), duplicates(), qPrintable(check));
+    QVERIFY(duplicates() <= 1);
+    QCOMPARE(check, QStringLiteral("ok"));
+}
+
+void TestEngineReliability::manyProcessesOneHome()
+{
+    // The engine is the one process that stays: no connection of the test holds the
+    // database open meanwhile, as none of the program's would.
+    QSqlDatabase own = m_db->db();
+    own.close();
+    QProcess engine;
+    startEngine(engine);
+    const int rounds = 12;
+    const int perQueue = 4;
+    QStringList numbers;
+    for (int round = 0; round < rounds; ++round) {
+        QStringList batch;
+        for (int i = 0; i < perQueue; ++i)
+            batch << QStringLiteral("137%1").arg(round * perQueue + i, 8, 10, QLatin1Char('0'));
+        numbers += batch;
+        // Queue, ask the balance and read the database at the same time, while the
+        // engine sends.
+        QProcess queue;
+        queue.start(CliRun::program(),
+                    {QStringLiteral("queue"), QStringLiteral("--to"), batch.join(QLatin1Char(',')),
+                     QStringLiteral("--text"), QStringLiteral("第%1轮").arg(round)});
+        QProcess balance;
+        balance.start(CliRun::program(),
+                      {QStringLiteral("gateway"), QStringLiteral("balance"), QStringLiteral("1")});
+        QVERIFY(!integrity().isEmpty());
+        QVERIFY(queue.waitForFinished(30000));
+        QCOMPARE(queue.exitCode(), 0);
+        QVERIFY(balance.waitForFinished(30000));
+        QCOMPARE(balance.exitCode(), 0);
+    }
+    // The figures are printed either way, so the wait ends without failing.
+    const bool allSent = QTest::qWaitFor([&] { return sentRows() >= numbers.size(); }, 30000);
+    ::kill(pid_t(engine.processId()), SIGTERM);
+    QVERIFY(engine.waitForFinished(10000));
+    QVERIFY(own.open());
+
+    const QHash<QString, int> sent = sentBySimulator();
+    const QHash<QString, QString> status = statusByNumber();
+    int missing = 0;
+    for (const QString& n : std::as_const(numbers))
+        missing += sent.value(n) == 0 || status.value(n) != QStringLiteral("发送成功");
+    const QString check = integrity();
+    qInfo("many processes: rows queued %d, rows sent %d, duplicates %d, missing %d, integrity_check %s",
+          int(numbers.size()), int(sent.size()), duplicates(), missing, qPrintable(check));
+    QVERIFY(allSent);
+    QCOMPARE(status.size(), numbers.size());
+    QCOMPARE(missing, 0);
+    QCOMPARE(duplicates(), 0);
+    QCOMPARE(check, QStringLiteral("ok"));
+}
+
+void TestEngineReliability::gatewayCallsTakeTheConfiguredTimeout()
+{
+    m_db->home().writeFile(QStringLiteral("conf.ini"), "[network]\ntimeout=1\n");
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("慢"));
+    m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 2500);
+    QProcess engine;
+    startEngine(engine, {QStringLiteral("--once")});
+    QVERIFY(engine.waitForFinished(60000));
+    // One second was all the gateway had: the outcome is open, the attempt counted.
+    QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
+    QCOMPARE(m_db->retries(id), 1);
 }
 
 void TestEngineReliability::terminateFinishesTheSmsInHand()

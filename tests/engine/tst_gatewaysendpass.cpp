@@ -9,6 +9,8 @@
 #include "net/SmsService.h"
 #include "net/SoapError.h"
 
+#include <QJsonArray>
+#include <QTcpServer>
 #include <QTest>
 
 Q_DECLARE_METATYPE(GatewaySimulator::Fault)
@@ -27,9 +29,12 @@ private Q_SLOTS:
     void refusedSmsEndsThePassWithRetries_data();
     void refusedSmsEndsThePassWithRetries();
     void tooShortNumberFailsWithoutCall();
-    void serviceFaultsLeaveTheRowQueued_data();
-    void serviceFaultsLeaveTheRowQueued();
+    void tooLongNumberFailsWithoutCall();
+    void ambiguousOutcomeCountsAsAnAttempt_data();
+    void ambiguousOutcomeCountsAsAnAttempt();
+    void unreachableGatewayLeavesTheRowAsItWas();
     void soapFaultCountsAsAnAttempt();
+    void hangupAfterTheRequestSendsOnce();
     void badQueueDataEndsSentOrFailed_data();
     void badQueueDataEndsSentOrFailed();
     void stopRequestEndsAfterTheSmsInHand();
@@ -44,6 +49,14 @@ private:
         settings.retries = retries;
         settings.suffix = suffix;
         return GatewaySendPass(store, m_state, m_sink).run(*m_gateway, settings);
+    }
+    // A delayed answer keeps the simulator's thread busy; its answer to a ping says
+    // that it is free again.
+    void waitUntilSimulatorIsFree(int delayMs)
+    {
+        HttpTransport patient;
+        patient.setTimeoutMs(delayMs + 5000);
+        QCOMPARE(patient.get(QUrl(m_sim.baseUrl() + QStringLiteral("/ping"))).body, QByteArray("ok"));
     }
     QList<GatewaySimulator::RecordedRequest> calls(const QString& operation)
     {
@@ -165,6 +178,18 @@ void TestGatewaySendPass::refusedSmsEndsThePassWithRetries()
     QCOMPARE(m_state.failed.load(), 1);
 }
 
+void TestGatewaySendPass::tooLongNumberFailsWithoutCall()
+{
+    const qint64 id = m_db->queue(QStringLiteral("138001380001380013800"), QStringLiteral("x"));
+    const qint64 twenty = m_db->queue(QStringLiteral("13800138000138001380"), QStringLiteral("y"));
+    QCOMPARE(run(), 1);
+    QCOMPARE(m_db->status(id), QStringLiteral("发送失败"));
+    QCOMPARE(m_sink.outgoing.first().status, QStringLiteral("发送失败 号码格式有误"));
+    QVERIFY(calls(QStringLiteral("SmsSend")).isEmpty());
+    QCOMPARE(run(), 1);
+    QCOMPARE(m_db->status(twenty), QStringLiteral("发送成功"));
+}
+
 void TestGatewaySendPass::tooShortNumberFailsWithoutCall()
 {
     const qint64 id = m_db->queue(QStringLiteral("1234"), QStringLiteral("x"));
@@ -175,42 +200,79 @@ void TestGatewaySendPass::tooShortNumberFailsWithoutCall()
     QVERIFY(calls(QStringLiteral("SmsSend")).isEmpty());
 }
 
-void TestGatewaySendPass::serviceFaultsLeaveTheRowQueued_data()
+void TestGatewaySendPass::ambiguousOutcomeCountsAsAnAttempt_data()
 {
     QTest::addColumn<GatewaySimulator::Fault>("fault");
     QTest::addColumn<int>("delayMs");
     QTest::newRow("HTTP 500") << GatewaySimulator::Fault::Http500 << 0;
     QTest::newRow("dropped connection") << GatewaySimulator::Fault::Drop << 0;
+    QTest::newRow("hang-up after sending") << GatewaySimulator::Fault::Hangup << 0;
     QTest::newRow("malformed reply") << GatewaySimulator::Fault::Malformed << 0;
     QTest::newRow("timeout") << GatewaySimulator::Fault::None << 3000;
 }
 
-void TestGatewaySendPass::serviceFaultsLeaveTheRowQueued()
+void TestGatewaySendPass::ambiguousOutcomeCountsAsAnAttempt()
 {
     QFETCH(GatewaySimulator::Fault, fault);
     QFETCH(int, delayMs);
-    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"), 1);
-    // Let the description through first, so the fault hits the send itself.
-    QCOMPARE(run(), 1);
-    const qint64 next = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("y"), 1);
-    // The network layer may try a dropped request once more by itself.
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
+    const qint64 next = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("y"));
     if (fault != GatewaySimulator::Fault::None)
         m_sim.simulator().injectFault(QStringLiteral("SmsSend"), fault, -1);
     if (delayMs)
         m_sim.simulator().setDelay(QStringLiteral("SmsSend"), delayMs);
-    QVERIFY_THROWS_EXCEPTION(SoapError, run());
-    QCOMPARE(m_db->status(id), QStringLiteral("发送成功"));
-    QCOMPARE(m_db->status(next), QStringLiteral("尚未发送"));
-    QCOMPARE(m_db->retries(next), 1);
-    QVERIFY(m_sink.outgoing.last().status.startsWith(QStringLiteral("发送失败")));
 
-    // Once the gateway answers again the row leaves. (A delayed answer keeps the
+    // Every pass posts the row once, and it ends after the retries, however long the
+    // gateway keeps failing so.
+    QCOMPARE(run(), 1);
+    QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
+    QCOMPARE(m_db->retries(id), 1);
+    QCOMPARE(m_sink.pauses, 1);
+    QCOMPARE(m_sink.networkEvents.size(), 1);
+    QVERIFY(m_sink.networkEvents.first().first.startsWith(QStringLiteral("短信发送结果不明，暂停发送：")));
+    QVERIFY(m_sink.outgoing.last().status.startsWith(QStringLiteral("发送失败")));
+    waitUntilSimulatorIsFree(delayMs);
+    QCOMPARE(run(), 1);
+    QCOMPARE(m_db->status(id), QStringLiteral("发送失败"));
+    QCOMPARE(m_db->status(next), QStringLiteral("尚未发送"));
+    QCOMPARE(m_db->retries(next), 0);
+    QCOMPARE(calls(QStringLiteral("SmsSend")).size(), 2);
+    QCOMPARE(m_state.failed.load(), 2);
+
+    // Once the gateway answers again the next row leaves. (A delayed answer keeps the
     // simulator's thread busy until it is over.)
     m_sim.simulator().setDelay(QStringLiteral("SmsSend"), 0);
-    QTest::qWait(delayMs);
     m_sim.simulator().injectFault(QStringLiteral("SmsSend"), GatewaySimulator::Fault::None);
+    waitUntilSimulatorIsFree(delayMs);
     QCOMPARE(run(), 1);
     QCOMPARE(m_db->status(next), QStringLiteral("发送成功"));
+}
+
+void TestGatewaySendPass::unreachableGatewayLeavesTheRowAsItWas()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"), 1);
+    SmsRecordStore store(m_db->db());
+    // The balance is asked first; a refused send after it must not spend the attempt.
+    struct Refusing : SmsGateway
+    {
+        int balance() override { return 1000; }
+        int send(const QString&, const QString&, const QString&) override
+        {
+            return inner->SmsSend(QString(), QString(), QString(), QString(), QStringList());
+        }
+        ArrayOfStRecvSms receive() override { return {}; }
+        std::shared_ptr<SmsService> inner;
+    } refusing;
+    refusing.inner = SmsService::create(
+            false, QStringLiteral("http://127.0.0.1:%1/smsservice/Service.asmx").arg(port));
+    QVERIFY_THROWS_EXCEPTION(SoapError, GatewaySendPass(store, m_state, m_sink).run(refusing, {}));
+    QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
+    QCOMPARE(m_db->retries(id), 1);
+    QCOMPARE(m_sink.pauses, 0);
 }
 
 void TestGatewaySendPass::soapFaultCountsAsAnAttempt()
@@ -231,6 +293,19 @@ void TestGatewaySendPass::soapFaultCountsAsAnAttempt()
     QCOMPARE(run(), 1);
     QCOMPARE(m_db->status(next), QStringLiteral("发送成功"));
     QCOMPARE(m_state.failed.load(), 2);
+}
+
+void TestGatewaySendPass::hangupAfterTheRequestSendsOnce()
+{
+    // The balance check leaves a kept-alive connection; the gateway then takes the
+    // SMS and hangs up before answering.
+    m_sim.simulator().injectFault(QStringLiteral("SmsSend"), GatewaySimulator::Fault::Hangup, 1);
+    const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("x"));
+    QCOMPARE(run(), 1);
+    QCOMPARE(calls(QStringLiteral("SmsSend")).size(), 1);
+    QCOMPARE(m_sim.simulator().state().value(QStringLiteral("sent")).toArray().size(), 1);
+    QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
+    QCOMPARE(m_db->retries(id), 1);
 }
 
 void TestGatewaySendPass::badQueueDataEndsSentOrFailed_data()

@@ -2,15 +2,18 @@
 #include "EngineTestDatabase.h"
 #include "RecordingSink.h"
 #include "SimulatorThread.h"
-#include "engine/DevicePhoneSlotIo.h"
 #include "engine/EngineState.h"
 #include "engine/IncomingSms.h"
+#include "engine/IncomingSpool.h"
 #include "engine/SmsRecordStore.h"
 #include "engine/SoapSmsGateway.h"
 #include "net/HttpTransport.h"
 #include "net/SmsService.h"
+#include "phone/GammuPhoneLibrary.h"
 #include "phone/PhoneSlot.h"
 
+#include <QFile>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -28,14 +31,18 @@ private Q_SLOTS:
     void messageThatCannotBeStoredStaysOnThePhone();
     void gatewayMessagesAreStoredLastFirstAndAnnounced();
     void gatewayFailureStoresNothing();
+    void gatewayMessagesTheDatabaseRefusesWaitInTheSpool();
+    void phoneAnnouncesAnUnstoredMessageAgain();
+    void storedTime_data();
+    void storedTime();
     void storedText_data();
     void storedText();
 
 private:
     struct Phone
     {
-        Phone()
-            : modem(1, PhoneSlot::gammuFactory())
+        explicit Phone(PhoneLibraryFactory factory = PhoneSlot::gammuFactory())
+            : modem(1, std::move(factory))
         {}
         void connect()
         {
@@ -49,8 +56,27 @@ private:
     int drain(Phone& phone)
     {
         SmsRecordStore store(m_db->db());
-        DevicePhoneSlotIo io(phone.modem);
-        return IncomingSms(store, m_state, m_sink).drainPhone(io, QStringLiteral("/dev/ttyACM0"));
+        return IncomingSms(store, m_state, m_sink).drainPhone(phone.modem, QStringLiteral("/dev/ttyACM0"));
+    }
+    int receive(SmsGateway& gateway)
+    {
+        SmsRecordStore store(m_db->db());
+        return IncomingSms(store, m_state, m_sink).receiveFromGateway(gateway, spool());
+    }
+    IncomingSpool spool() const { return IncomingSpool(IncomingSpool::pathIn(m_db->homePath())); }
+    std::unique_ptr<SoapSmsGateway> gateway()
+    {
+        GatewaySimulator& sim = m_sim.simulator();
+        return std::make_unique<SoapSmsGateway>(
+                SmsService::create(true, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL")),
+                QStringLiteral("shop"), sim.passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
+    }
+    void refuseInserts(bool refuse)
+    {
+        QSqlQuery q(m_db->db());
+        QVERIFY(q.exec(refuse ? QStringLiteral("create trigger refuse before insert on SmsRecordTable "
+                                               "begin select raise(abort, 'disk full'); end")
+                              : QStringLiteral("drop trigger refuse")));
     }
     QList<QStringList> storedRows() const
     {
@@ -171,7 +197,7 @@ void TestIncomingSms::gatewayMessagesAreStoredLastFirstAndAnnounced()
             SmsService::create(true, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL")),
             QStringLiteral("shop"), sim.passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
     SmsRecordStore store(m_db->db());
-    QCOMPARE(IncomingSms(store, m_state, m_sink).receiveFromGateway(gateway), 2);
+    QCOMPARE(receive(gateway), 2);
 
     const QList<QStringList> rows = storedRows();
     QCOMPARE(rows.size(), 2);
@@ -200,10 +226,105 @@ void TestIncomingSms::gatewayFailureStoresNothing()
     SoapSmsGateway gateway(
             SmsService::create(true, m_sim.baseUrl() + QStringLiteral("/smsservice/Service.asmx?WSDL")),
             QStringLiteral("shop"), sim.passwordDigest(QStringLiteral("sms"), QStringLiteral("shop")));
-    SmsRecordStore store(m_db->db());
-    QCOMPARE(IncomingSms(store, m_state, m_sink).receiveFromGateway(gateway), 0);
+    QCOMPARE(receive(gateway), 0);
     QVERIFY(storedRows().isEmpty());
     QVERIFY(m_sink.notifications.isEmpty());
+}
+
+void TestIncomingSms::gatewayMessagesTheDatabaseRefusesWaitInTheSpool()
+{
+    GatewaySimulator& sim = m_sim.simulator();
+    sim.addAccount(QStringLiteral("sms"), QStringLiteral("shop"), QStringLiteral("pw"), 100);
+    const QString awkward = QStringLiteral("第一行\n\t第二行 \"引号\" \\");
+    sim.queueIncoming(QStringLiteral("shop"), QStringLiteral("13912345678"), awkward,
+                      QStringLiteral("2026/12/1 8:05:06"));
+    sim.queueIncoming(QStringLiteral("shop"), QStringLiteral("13800000000"), QStringLiteral("m2"),
+                      QStringLiteral("2026-12-01T08:06:00"));
+    const auto shop = gateway();
+    refuseInserts(true);
+    QCOMPARE(receive(*shop), 0);
+    QVERIFY(storedRows().isEmpty());
+    QCOMPARE(m_state.received.load(), 0);
+    QVERIFY(m_sink.incoming.isEmpty());
+    QVERIFY(m_sink.notifications.isEmpty());
+    QVERIFY(QFile::exists(spool().path()));
+    // Still refused: the messages keep waiting, none twice.
+    QCOMPARE(receive(*shop), 0);
+
+    refuseInserts(false);
+    sim.queueIncoming(QStringLiteral("shop"), QStringLiteral("13700000000"), QStringLiteral("m3"),
+                      QStringLiteral("2026-12-01 08:07:00"));
+    QCOMPARE(receive(*shop), 3);
+    const QList<QStringList> rows = storedRows();
+    QCOMPARE(rows.size(), 3);
+    // The spool keeps the order they were taken in (last first), before the new one.
+    QCOMPARE(rows[0][2], QStringLiteral("m2"));
+    QCOMPARE(rows[1][2], awkward);
+    QCOMPARE(rows[1][1], QStringLiteral("张三"));
+    QCOMPARE(rows[1][5], QStringLiteral("2026-12-01 08:05:06"));
+    QCOMPARE(rows[2][2], QStringLiteral("m3"));
+    QCOMPARE(m_state.received.load(), 3);
+    QCOMPARE(m_sink.notifications.size(), 1);
+    QVERIFY(m_sink.notifications.first().contains(QStringLiteral("接收到3条短信")));
+    QVERIFY(!QFile::exists(spool().path()));
+    QCOMPARE(receive(*shop), 0);
+    QCOMPARE(storedRows().size(), 3);
+}
+
+void TestIncomingSms::phoneAnnouncesAnUnstoredMessageAgain()
+{
+    // A phone polled often, so the test need not wait long for the next poll.
+    Phone phone([] {
+        auto library = std::make_unique<GammuPhoneLibrary>();
+        library->setPollInterval(50);
+        return library;
+    });
+    phone.folder.putInbox(1, QStringLiteral("13912345678"), QStringLiteral("重要"), m_sent);
+    QSignalSpy announced(&phone.modem, &PhoneSlot::messagesWaiting);
+    phone.connect();
+    QTRY_VERIFY(!announced.isEmpty());
+    refuseInserts(true);
+    QCOMPARE(drain(phone), 0);
+    announced.clear();
+    // No new message comes; the one left is announced again all the same.
+    QTRY_VERIFY_WITH_TIMEOUT(!announced.isEmpty(), 3000);
+    refuseInserts(false);
+    QCOMPARE(drain(phone), 1);
+    QVERIFY(phone.folder.inboxFiles().isEmpty());
+}
+
+void TestIncomingSms::storedTime_data()
+{
+    QTest::addColumn<QString>("recvtime");
+    QTest::addColumn<QString>("stored");
+    const QString receipt = QStringLiteral("2026-12-13 04:00:00");
+    QTest::newRow("database form") << QStringLiteral("2026-12-01 08:05:06")
+                                   << QStringLiteral("2026-12-01 08:05:06");
+    QTest::newRow("slashes, no zeros")
+            << QStringLiteral("2026/12/1 8:05:06") << QStringLiteral("2026-12-01 08:05:06");
+    QTest::newRow("ISO with T") << QStringLiteral("2026-12-01T08:05:06")
+                                << QStringLiteral("2026-12-01 08:05:06");
+    QTest::newRow("fractions") << QStringLiteral("2026-12-01T08:05:06.250")
+                               << QStringLiteral("2026-12-01 08:05:06");
+    QTest::newRow("no seconds") << QStringLiteral("2026/12/01 08:05")
+                                << QStringLiteral("2026-12-01 08:05:00");
+    QTest::newRow("date only") << QStringLiteral("2026-12-01") << QStringLiteral("2026-12-01 00:00:00");
+    QTest::newRow("fourteen digits") << QStringLiteral("20261201080506")
+                                     << QStringLiteral("2026-12-01 08:05:06");
+    QTest::newRow("blanks around") << QStringLiteral(" 2026-12-01 08:05:06 ")
+                                   << QStringLiteral("2026-12-01 08:05:06");
+    QTest::newRow("empty") << QString() << receipt;
+    QTest::newRow("words") << QStringLiteral("yesterday") << receipt;
+    QTest::newRow("no such day") << QStringLiteral("2026-02-30 08:00:00") << receipt;
+    QTest::newRow("no such hour") << QStringLiteral("2026-12-01 25:00:00") << receipt;
+}
+
+void TestIncomingSms::storedTime()
+{
+    QFETCH(QString, recvtime);
+    QFETCH(QString, stored);
+    const QDateTime receipt(QDate(2026, 12, 13), QTime(4, 0));
+    QCOMPARE(IncomingSms::storedTime(recvtime, receipt), stored);
 }
 
 void TestIncomingSms::storedText_data()

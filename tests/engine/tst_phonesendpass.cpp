@@ -2,7 +2,6 @@
 #include "EngineTestDatabase.h"
 #include "FaultInjectingPhoneLibrary.h"
 #include "RecordingSink.h"
-#include "engine/DevicePhoneSlotIo.h"
 #include "engine/EngineState.h"
 #include "engine/PhoneSendPass.h"
 #include "engine/SmsRecordStore.h"
@@ -12,7 +11,6 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
-#include <limits>
 
 namespace {
 
@@ -38,39 +36,20 @@ struct DummySlot
         QMutexLocker lock(&plan->mutex);
         plan->sendResult = code;
     }
+    void loseAfter(int sends)
+    {
+        QMutexLocker lock(&plan->mutex);
+        plan->sendsBeforeLoss = sends;
+    }
+    QList<SmsMessage> sentParts() const
+    {
+        QMutexLocker lock(&plan->mutex);
+        return plan->sentParts;
+    }
 
     DummyPhoneFolder folder;
     std::shared_ptr<FaultInjectingPhoneLibrary::Plan> plan;
     PhoneSlot modem;
-};
-
-// The phone as the pass drives it: keeps every part it was handed, and goes away
-// after the given number of parts.
-class WatchedPhone : public PhoneSlotIo
-{
-public:
-    explicit WatchedPhone(PhoneSlotIo& inner, int partsBeforeLoss = std::numeric_limits<int>::max())
-        : m_inner(inner)
-        , m_left(partsBeforeLoss)
-    {}
-    int sendPart(const SmsMessage& part, int timeoutSeconds) override
-    {
-        if (m_left-- <= 0)
-            return PhoneResult::NotConnected;
-        parts.append(part);
-        return m_inner.sendPart(part, timeoutSeconds);
-    }
-    bool nextMessage(SmsMultiPart& message, bool start) override
-    {
-        return m_inner.nextMessage(message, start);
-    }
-    int deleteMessage(const SmsMessage& message) override { return m_inner.deleteMessage(message); }
-
-    QList<SmsMessage> parts;
-
-private:
-    PhoneSlotIo& m_inner;
-    int m_left;
 };
 
 } // namespace
@@ -86,6 +65,8 @@ private Q_SLOTS:
     void failedSendCountsRetries_data();
     void failedSendCountsRetries();
     void tooShortNumberFailsWithoutSending();
+    void tooLongNumberFailsWithoutSending();
+    void timedSmsWaitsForItsTime();
     void splitsIntoAtMostSmsNumberParts_data();
     void splitsIntoAtMostSmsNumberParts();
     void phoneGetsLineFeedsAndTheNormalisedNumber();
@@ -107,11 +88,10 @@ private:
         s.retries = retries;
         return s;
     }
-    int run(const PhoneSendPass::Settings& s, PhoneSlotIo* phone = nullptr)
+    int run(const PhoneSendPass::Settings& s)
     {
         SmsRecordStore store(m_db->db());
-        DevicePhoneSlotIo io(m_slot->modem);
-        return PhoneSendPass(store, m_state, m_sink).run(phone ? *phone : io, s);
+        return PhoneSendPass(store, m_state, m_sink).run(m_slot->modem, s);
     }
 
     std::unique_ptr<EngineTestDatabase> m_db;
@@ -193,6 +173,11 @@ void TestPhoneSendPass::failedSendCountsRetries()
     QCOMPARE(m_db->retries(id), retriesAfter);
     QCOMPARE(m_db->value(id, QStringLiteral("CommName")).toString(), QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(m_sink.outgoing.first().status, QStringLiteral("发送失败 23, SMS 1"));
+    // The event log says what the phone answered, in the library's words.
+    QCOMPARE(m_sink.deviceEvents.size(), 1);
+    QCOMPARE(m_sink.deviceEvents.first().first, 1);
+    QVERIFY2(m_sink.deviceEvents.first().second.startsWith(QStringLiteral("短信发送失败（错误 23：")),
+             qPrintable(m_sink.deviceEvents.first().second));
     QCOMPARE(m_state.failed.load(), 1);
     QCOMPARE(m_state.sent.load(), 0);
 }
@@ -208,6 +193,34 @@ void TestPhoneSendPass::tooShortNumberFailsWithoutSending()
     QCOMPARE(m_sink.outgoing.first().status, QStringLiteral("发送失败 27, SMS 1"));
     QCOMPARE(m_db->status(ok), QStringLiteral("发送成功"));
     QCOMPARE(m_slot->sendCalls(), 1);
+    QVERIFY(m_sink.deviceEvents.isEmpty());
+}
+
+void TestPhoneSendPass::tooLongNumberFailsWithoutSending()
+{
+    const qint64 id = m_db->queue(QStringLiteral("138001380001380013800"), QStringLiteral("x"), 0);
+    run(settings());
+    QCOMPARE(m_db->status(id), QStringLiteral("发送失败"));
+    QCOMPARE(m_db->retries(id), 0);
+    QCOMPARE(m_sink.outgoing.first().status, QStringLiteral("发送失败 号码格式有误"));
+    QCOMPARE(m_slot->sendCalls(), 0);
+    QCOMPARE(m_sink.deviceEvents.size(), 1);
+}
+
+void TestPhoneSendPass::timedSmsWaitsForItsTime()
+{
+    // The clock stands at 2024-03-05 08:07:06.
+    const qint64 later = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("定时"), {},
+                                     QStringLiteral("20240305090000"));
+    const qint64 due = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("到点"), {},
+                                   QStringLiteral("20240305080000"));
+    QCOMPARE(run(settings()), 1);
+    QCOMPARE(m_db->status(later), QStringLiteral("尚未发送"));
+    QCOMPARE(m_db->status(due), QStringLiteral("发送成功"));
+    QCOMPARE(m_sink.outgoing.size(), 1);
+    Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    QCOMPARE(run(settings()), 1);
+    QCOMPARE(m_db->status(later), QStringLiteral("发送成功"));
 }
 
 void TestPhoneSendPass::splitsIntoAtMostSmsNumberParts_data()
@@ -215,14 +228,15 @@ void TestPhoneSendPass::splitsIntoAtMostSmsNumberParts_data()
     QTest::addColumn<int>("maxParts");
     QTest::addColumn<QStringList>("statuses");
     QTest::addColumn<int>("sends");
+    QTest::addColumn<bool>("cut");
     QTest::newRow("cut to one part") << 1
                                      << QStringList{QStringLiteral("1/1"), QStringLiteral("1/1"),
                                                     QStringLiteral("发送成功")}
-                                     << 1;
+                                     << 1 << true;
     QTest::newRow("two concatenated parts") << 2
                                             << QStringList{QStringLiteral("1/2"), QStringLiteral("1/2"),
                                                            QStringLiteral("2/2"), QStringLiteral("发送成功")}
-                                            << 2;
+                                            << 2 << false;
 }
 
 void TestPhoneSendPass::splitsIntoAtMostSmsNumberParts()
@@ -230,9 +244,15 @@ void TestPhoneSendPass::splitsIntoAtMostSmsNumberParts()
     QFETCH(int, maxParts);
     QFETCH(QStringList, statuses);
     QFETCH(int, sends);
+    QFETCH(bool, cut);
     const qint64 id = m_db->queue(QStringLiteral("13800138000"), QString(100, QChar(0x4E2D)));
     run(settings(maxParts));
     QCOMPARE(m_sink.statusesOf(1), statuses);
+    // A cut text is sent all the same, and the event log says so.
+    QCOMPARE(m_sink.deviceEvents.size(), cut ? 1 : 0);
+    if (cut)
+        QCOMPARE(m_sink.deviceEvents.first().second,
+                 QStringLiteral("短信内容超过1条短信的长度，已截短为70个字：13800138000"));
     QCOMPARE(m_slot->sendCalls(), sends);
     QCOMPARE(m_state.sent.load(), sends);
     QCOMPARE(m_db->status(id), QStringLiteral("发送成功"));
@@ -240,14 +260,13 @@ void TestPhoneSendPass::splitsIntoAtMostSmsNumberParts()
 
 void TestPhoneSendPass::phoneGetsLineFeedsAndTheNormalisedNumber()
 {
-    DevicePhoneSlotIo io(m_slot->modem);
-    WatchedPhone phone(io);
     const qint64 id = m_db->queue(QStringLiteral("021-8888 6666"), QStringLiteral("A~B~"));
-    run(settings(), &phone);
-    QCOMPARE(phone.parts.size(), 1);
-    QCOMPARE(phone.parts.first().text, QStringLiteral("A\nB\n"));
+    run(settings());
+    const QList<SmsMessage> parts = m_slot->sentParts();
+    QCOMPARE(parts.size(), 1);
+    QCOMPARE(parts.first().text, QStringLiteral("A\nB\n"));
     // A fixed-line number that begins with one 0 goes to the phone with "106" in front.
-    QCOMPARE(phone.parts.first().number, QStringLiteral("10602188886666"));
+    QCOMPARE(parts.first().number, QStringLiteral("10602188886666"));
     // The list shows the text as it is stored.
     QCOMPARE(m_sink.outgoing.first().content, QStringLiteral("A~B~"));
     QCOMPARE(m_db->status(id), QStringLiteral("发送成功"));
@@ -255,11 +274,10 @@ void TestPhoneSendPass::phoneGetsLineFeedsAndTheNormalisedNumber()
 
 void TestPhoneSendPass::phoneLostMidMessageLeavesTheRowQueued()
 {
-    DevicePhoneSlotIo io(m_slot->modem);
-    WatchedPhone phone(io, 1);
+    m_slot->loseAfter(1);
     const qint64 id = m_db->queue(QStringLiteral("13800138000"), QString(100, QChar(0x4E2D)));
     const qint64 next = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("x"), 1);
-    QCOMPARE(run(settings(2), &phone), 1);
+    QCOMPARE(run(settings(2)), 1);
     QCOMPARE(m_sink.outgoing.first().status, QStringLiteral("发送失败 33, SMS 2"));
     QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
     QCOMPARE(m_db->retries(id), 1);
@@ -335,8 +353,7 @@ void TestPhoneSendPass::waitsForAnotherWriter()
         db.open();
         {
             SmsRecordStore store(db);
-            DevicePhoneSlotIo io(m_slot->modem);
-            handled = PhoneSendPass(store, m_state, m_sink).run(io, settings());
+            handled = PhoneSendPass(store, m_state, m_sink).run(m_slot->modem, settings());
         }
         db.close();
     }));

@@ -8,6 +8,7 @@
 #include "net/PasswordDigest.h"
 #include "util/IniFile.h"
 
+#include <QSqlQuery>
 #include <QTest>
 #include <functional>
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
 
     void command_data();
     void command();
+    void passwordStdinNeedsInput();
+    void receiveStoresBeforePrinting();
 };
 
 void TestGatewayCommand::command_data()
@@ -51,8 +54,8 @@ void TestGatewayCommand::command_data()
         s.queueIncoming(u"demo"_s, u"13800138000"_s, u"第一\t行"_s, u"2026-12-01 10:00:00"_s);
         s.queueIncoming(u"demo"_s, u"13800138001"_s, u"second"_s, u"2026-12-01 10:01:00"_s);
     }) << 0
-                             << QStringList{u"13800138000\t2026-12-01 10:00:00\t第一 行"_s,
-                                            u"13800138001\t2026-12-01 10:01:00\tsecond"_s}
+                             << QStringList{u"13800138001\t2026-12-01 10:01:00\tsecond"_s,
+                                            u"13800138000\t2026-12-01 10:00:00\t第一 行"_s}
                              << QString() << oldDigest;
     QTest::newRow("password changed")
             << QStringList{u"password"_s, u"1"_s, u"old"_s, u"new"_s} << none << 0
@@ -67,7 +70,7 @@ void TestGatewayCommand::command_data()
                                      << Setup([](GatewaySimulator& s, QSqlDatabase&) {
                                             s.injectFault(QString(), GatewaySimulator::Fault::Drop, -1);
                                         })
-                                     << 1 << QStringList{} << u"无法连接服务器"_s << oldDigest;
+                                     << 1 << QStringList{} << u"未应答就断开了连接"_s << oldDigest;
     QTest::newRow("SOAP fault") << QStringList{u"balance"_s, u"2"_s}
                                 << Setup([](GatewaySimulator& s, QSqlDatabase&) {
                                        s.injectFault(QString(), GatewaySimulator::Fault::SoapFault, 1,
@@ -78,6 +81,15 @@ void TestGatewayCommand::command_data()
             << QStringList{u"account"_s, u"2"_s, u"tdemo"_s, u"other"_s,
                            m_sim.baseUrl() + u"/interface/Service.asmx?WSDL"_s}
             << none << 0 << QStringList{u"保存成功"_s} << QString() << PasswordDigest::of(u"other"_s);
+    QTest::newRow("account with a 39-character password")
+            << QStringList{u"account"_s, u"1"_s, u"demo"_s, QString(39, u'p')} << none << 1 << QStringList{}
+            << u"密码不能超过31个字符"_s << oldDigest;
+    QTest::newRow("account password from standard input")
+            << QStringList{u"account"_s, u"1"_s, u"demo"_s, u"--password-stdin"_s} << none << 0
+            << QStringList{u"保存成功"_s} << QString() << PasswordDigest::of(u"new pw"_s);
+    QTest::newRow("password change from standard input")
+            << QStringList{u"password"_s, u"1"_s, u"--password-stdin"_s} << none << 0
+            << QStringList{u"密码修改成功"_s} << QString() << PasswordDigest::of(u"new"_s);
     QTest::newRow("account with an empty name")
             << QStringList{u"account"_s, u"1"_s, QString(), u"pw"_s} << none << 1 << QStringList{}
             << u"帐号不能为空"_s << oldDigest;
@@ -130,7 +142,10 @@ void TestGatewayCommand::command()
     }
     QSqlDatabase::removeDatabase(u"setup"_s);
 
-    const CliRun cli = CliRun::run(QStringList{u"gateway"_s} + args, {}, 30000);
+    // Whatever asks for standard input gets the account's new password, or the old
+    // and the new one for a change.
+    const QByteArray input = args.first() == u"account"_s ? "new pw\n" : "old\r\nnew\n";
+    const CliRun cli = CliRun::run(QStringList{u"gateway"_s} + args, {}, 30000, input);
     QCOMPARE(cli.exitCode, exitCode);
     QCOMPARE(cli.out.split(u'\n', Qt::SkipEmptyParts), output);
     if (!error.isEmpty())
@@ -142,6 +157,63 @@ void TestGatewayCommand::command()
     db.close();
     db = {};
     QSqlDatabase::removeDatabase(u"check"_s);
+}
+
+void TestGatewayCommand::passwordStdinNeedsInput()
+{
+    TestHome home;
+    const CliRun cli = CliRun::run({u"gateway"_s, u"account"_s, u"1"_s, u"demo"_s, u"--password-stdin"_s}, {},
+                                   30000, QByteArray(""));
+    QCOMPARE(cli.exitCode, 2);
+    QVERIFY2(cli.err.contains(u"standard input"_s), qPrintable(cli.err));
+}
+
+void TestGatewayCommand::receiveStoresBeforePrinting()
+{
+    GatewaySimulator& sim = m_sim.simulator();
+    sim.reset();
+    sim.addAccount(u"sms"_s, u"demo"_s, u"old"_s, 1575);
+    sim.queueIncoming(u"demo"_s, u"13800138000"_s, u"到店"_s, u"2026/12/1 8:05:06"_s);
+    TestHome home;
+    home.writeFile(u"conf.ini"_s, "[network]\ndefaultHost=" + m_sim.baseUrl().toUtf8() + "\n");
+    QString problem;
+    QSqlDatabase db = ProgramDatabase::open(home.path(), u"receive"_s, &problem);
+    QVERIFY2(db.isOpen(), qPrintable(problem));
+    QVERIFY2(GatewaySettings::ensureAndRead(db, &problem), qPrintable(problem));
+    SysParams::setValue(db, GatewaySettings::userType(1), u"demo"_s);
+    SysParams::setValue(db, GatewaySettings::passwordType(1), PasswordDigest::of(u"old"_s));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(u"insert into cust_info(cust_id, cust_name, sex) values(7, '王五', 0)"_s));
+    QVERIFY(q.exec(u"insert into cust_phone(Tel, type, cust_id) values('13800138000', 1, 7)"_s));
+    QVERIFY(q.exec(u"create trigger refuse before insert on SmsRecordTable "
+                   "begin select raise(abort, 'disk full'); end"_s));
+    const auto stored = [&] {
+        QSqlQuery rows(db);
+        rows.exec(u"select Name, PhoneNumber, SmsContent, SmsTime, Status from SmsRecordTable"_s);
+        QStringList result;
+        while (rows.next())
+            result << QStringList{rows.value(0).toString(), rows.value(1).toString(),
+                                  rows.value(2).toString(), rows.value(3).toString(),
+                                  rows.value(4).toString()}
+                              .join(u'|');
+        return result;
+    };
+
+    // The database refuses: nothing is printed as received, the message waits.
+    CliRun cli = CliRun::run({u"gateway"_s, u"receive"_s}, {}, 30000);
+    QCOMPARE(cli.exitCode, 0);
+    QCOMPARE(cli.out, QString());
+    QVERIFY(stored().isEmpty());
+
+    QVERIFY(q.exec(u"drop trigger refuse"_s));
+    cli = CliRun::run({u"gateway"_s, u"receive"_s}, {}, 30000);
+    QCOMPARE(cli.exitCode, 0);
+    QCOMPARE(cli.out, u"13800138000\t2026-12-01 08:05:06\t到店\n"_s);
+    QCOMPARE(stored(), QStringList{u"王五|13800138000|到店|2026-12-01 08:05:06|接收"_s});
+    q = QSqlQuery();
+    db.close();
+    db = {};
+    QSqlDatabase::removeDatabase(u"receive"_s);
 }
 
 QTEST_GUILESS_MAIN(TestGatewayCommand)

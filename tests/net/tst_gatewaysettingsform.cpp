@@ -89,6 +89,11 @@ void TestGatewaySettingsForm::checks_data()
     QTest::newRow("address") << "demo"
                              << "pw"
                              << "" << u"服务器地址不能为空"_s;
+    QTest::newRow("password of 32 characters")
+            << "demo" << QString(32, u'x') << "http://gw" << u"密码不能超过31个字符"_s;
+    QTest::newRow("password of 39 characters")
+            << "demo" << QString(39, u'x') << "http://gw" << u"密码不能超过31个字符"_s;
+    QTest::newRow("password of 31 characters") << "demo" << QString(31, u'x') << "http://gw" << u"保存成功"_s;
     QTest::newRow("blanks are not empty") << " "
                                           << " "
                                           << " " << u"保存成功"_s;

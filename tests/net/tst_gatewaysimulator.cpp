@@ -118,6 +118,21 @@ void TestGatewaySimulator::controlApiSteps()
 
     QCOMPARE(m_http.post(QUrl(m_sim.baseUrl() + u"/control/requests"_s), {}, {}).status, 400);
     QCOMPARE(control(u"nonsense"_s, {}).status, 400);
+
+    // A hang-up loses the answer, not the SMS: the gateway sent and charged it, and the
+    // client hears of a dropped connection, not of a refusal.
+    const auto balanceNow = [&] {
+        return getJson(u"balance?service=sms&user=demo"_s).object().value(u"balance"_s).toInt();
+    };
+    const int before = balanceNow();
+    QCOMPARE(control(u"fault"_s, {{u"operation"_s, u"SmsSend"_s}, {u"kind"_s, u"hangup"_s}}).status, 200);
+    try {
+        service->SmsSend(u"demo"_s, m_digest, {}, u"hi"_s, {u"139"_s});
+        QFAIL("no hang-up");
+    } catch (const SoapError& e) {
+        QCOMPARE(e.kind(), SoapError::Kind::Dropped);
+    }
+    QCOMPARE(balanceNow(), before - 10);
 }
 
 void TestGatewaySimulator::smsRules_data()

@@ -700,9 +700,8 @@ void TestSoapClient::failuresBecomeErrors_data()
 
     using F = GatewaySimulator::Fault;
     QTest::newRow("dropped connection") << Setup([](GatewaySimulator& s, HttpTransport&) {
-        // A dropped kept-alive connection is retried once by the transport.
         s.injectFault(u"GetBalance"_s, F::Drop, -1);
-    }) << SoapError::Kind::Transport << QString();
+    }) << SoapError::Kind::Dropped << QString();
     QTest::newRow("HTTP 500 page") << Setup(
             [](GatewaySimulator& s, HttpTransport&) { s.injectFault(u"GetBalance"_s, F::Http500); })
                                    << SoapError::Kind::HttpStatus << QString();

@@ -52,14 +52,17 @@ int FaultInjectingPhoneLibrary::deleteSmsMessage(const SmsMessage& message)
 
 int FaultInjectingPhoneLibrary::sendSmsMessage(const SmsMessage& part, int timeoutSeconds)
 {
-    int failure;
     {
         QMutexLocker lock(&m_plan->mutex);
         ++m_plan->sendCalls;
-        failure = m_plan->sendResult;
+        if (m_plan->sendsBeforeLoss == 0)
+            return PhoneResult::NotConnected;
+        if (m_plan->sendResult != PhoneResult::Ok)
+            return m_plan->sendResult;
+        if (m_plan->sendsBeforeLoss > 0)
+            --m_plan->sendsBeforeLoss;
+        m_plan->sentParts.append(part);
     }
-    if (failure != PhoneResult::Ok)
-        return failure;
     return m_inner->sendSmsMessage(part, timeoutSeconds);
 }
 

@@ -26,6 +26,8 @@ public:
         std::optional<double> firmware;   // the version the phone gives instead of its own
         QStringList enteredPins;          // every code entered, in order
         int sendCalls = 0;
+        int sendsBeforeLoss = -1;    // this many sends go out, then the phone is gone; -1 never
+        QList<SmsMessage> sentParts; // every part that went to the phone, in order
     };
 
     FaultInjectingPhoneLibrary(std::unique_ptr<PhoneLibrary> inner, std::shared_ptr<Plan> plan);

@@ -7,7 +7,7 @@ QString CliRun::program()
     return qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/bin/velmora-cli");
 }
 
-CliRun CliRun::run(const QStringList& args, const QString& home, int timeoutMs)
+CliRun CliRun::run(const QStringList& args, const QString& home, int timeoutMs, const QByteArray& input)
 {
     QProcess process;
     if (!home.isEmpty()) {
@@ -16,6 +16,10 @@ CliRun CliRun::run(const QStringList& args, const QString& home, int timeoutMs)
         process.setProcessEnvironment(env);
     }
     process.start(program(), args);
+    if (!input.isNull()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
     CliRun result;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

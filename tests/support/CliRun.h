@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -12,5 +13,7 @@ struct CliRun
 
     static QString program();
     // home: the VELMORA_HOME of the run; empty keeps the test's own environment.
-    static CliRun run(const QStringList& args, const QString& home = {}, int timeoutMs = 60000);
+    // input: what the run reads from standard input, which then ends.
+    static CliRun run(const QStringList& args, const QString& home = {}, int timeoutMs = 60000,
+                      const QByteArray& input = {});
 };

@@ -232,6 +232,46 @@ QVariant forcedValue(const Contract& service, const QString& resultType, const Q
     return record;
 }
 
+// How the simulator answers (or does not) when a fault is injected.
+using FaultAnswer = void (*)(const QHttpServerRequest& request, QTcpSocket* socket, const QString& operation,
+                             const QString& text);
+
+const QHash<GatewaySimulator::Fault, FaultAnswer>& faultAnswers()
+{
+    using Fault = GatewaySimulator::Fault;
+    using Status = QHttpServerResponder::StatusCode;
+    static const QHash<Fault, FaultAnswer> answers{
+            {Fault::Drop, [](const QHttpServerRequest&, QTcpSocket* socket, const QString&,
+                             const QString&) { socket->abort(); }},
+            {Fault::Hangup, [](const QHttpServerRequest&, QTcpSocket* socket, const QString&,
+                               const QString&) { socket->abort(); }},
+            {Fault::Http500,
+             [](const QHttpServerRequest& request, QTcpSocket* socket, const QString&, const QString&) {
+                 reply(request, socket, "<html><body><h1>Server Error</h1></body></html>", "text/html",
+                       Status::InternalServerError);
+             }},
+            {Fault::SoapFault,
+             [](const QHttpServerRequest& request, QTcpSocket* socket, const QString&, const QString& text) {
+                 reply(request, socket,
+                       faultEnvelope(u"soap:Server"_s, text.isEmpty() ? u"Simulated server fault"_s : text),
+                       "text/xml; charset=utf-8", Status::InternalServerError);
+             }},
+            {Fault::Malformed,
+             [](const QHttpServerRequest& request, QTcpSocket* socket, const QString& operation,
+                const QString&) {
+                 QByteArray broken = envelope([&](QXmlStreamWriter& w) {
+                     w.writeStartElement(operation + u"Response"_s);
+                     w.writeDefaultNamespace(tns);
+                     w.writeTextElement(operation + u"Result"_s, u"0"_s);
+                     w.writeEndElement();
+                 });
+                 broken.chop(broken.size() / 3);
+                 reply(request, socket, broken, "text/xml; charset=utf-8");
+             }},
+    };
+    return answers;
+}
+
 } // namespace
 
 QByteArray GatewaySimulator::RecordedRequest::header(const QByteArray& name) const
@@ -460,11 +500,9 @@ void GatewaySimulator::clearRequests()
 
 std::optional<GatewaySimulator::Fault> GatewaySimulator::faultFromName(const QString& name)
 {
-    static const QHash<QString, Fault> names{{u"none"_s, Fault::None},
-                                             {u"http500"_s, Fault::Http500},
-                                             {u"soapfault"_s, Fault::SoapFault},
-                                             {u"drop"_s, Fault::Drop},
-                                             {u"malformed"_s, Fault::Malformed}};
+    static const QHash<QString, Fault> names{
+            {u"none"_s, Fault::None}, {u"http500"_s, Fault::Http500}, {u"soapfault"_s, Fault::SoapFault},
+            {u"drop"_s, Fault::Drop}, {u"hangup"_s, Fault::Hangup},   {u"malformed"_s, Fault::Malformed}};
     auto it = names.constFind(name.toLower());
     if (it == names.cend())
         return std::nullopt;
@@ -619,13 +657,14 @@ void GatewaySimulator::handleSoap(const QHttpServerRequest& request, QTcpSocket*
             const QString scoped = serviceKey + u'.' + operation->name;
             fault = takeFault(operation->name, &faultText);
             delay = delayFor(operation->name);
-            if (!fault && m_forced.contains(scoped))
+            // A hang-up loses only the answer: the gateway did what was asked.
+            const bool acts = !fault || *fault == Fault::Hangup;
+            if (acts && m_forced.contains(scoped))
                 result = forcedValue(contract, operation->resultType, m_forced.value(scoped));
-            else if (!fault && m_forced.contains(operation->name))
+            else if (acts && m_forced.contains(operation->name))
                 result = forcedValue(contract, operation->resultType, m_forced.value(operation->name));
-            else if (!fault)
-                result = serviceKey == u"sms"_s ? runSms(operation->name, params)
-                                                : runTele(operation->name, params);
+            else if (acts)
+                result = run(serviceKey, operation->name, params);
         }
     }
     if (delay > 0)
@@ -641,32 +680,9 @@ void GatewaySimulator::handleSoap(const QHttpServerRequest& request, QTcpSocket*
               Status::InternalServerError);
         return;
     }
-    switch (fault.value_or(Fault::None)) {
-    case Fault::Drop:
-        socket->abort();
+    if (fault && *fault != Fault::None) {
+        faultAnswers().value (*fault)(request, socket, operation->name, faultText);
         return;
-    case Fault::Http500:
-        reply(request, socket, "<html><body><h1>Server Error</h1></body></html>", "text/html",
-              Status::InternalServerError);
-        return;
-    case Fault::SoapFault:
-        reply(request, socket,
-              faultEnvelope(u"soap:Server"_s, faultText.isEmpty() ? u"Simulated server fault"_s : faultText),
-              "text/xml; charset=utf-8", Status::InternalServerError);
-        return;
-    case Fault::Malformed: {
-        QByteArray broken = envelope([&](QXmlStreamWriter& w) {
-            w.writeStartElement(operation->name + u"Response"_s);
-            w.writeDefaultNamespace(tns);
-            w.writeTextElement(operation->name + u"Result"_s, u"0"_s);
-            w.writeEndElement();
-        });
-        broken.chop(broken.size() / 3);
-        reply(request, socket, broken, "text/xml; charset=utf-8");
-        return;
-    }
-    case Fault::None:
-        break;
     }
     reply(request, socket, envelope([&](QXmlStreamWriter& w) {
               w.writeStartElement(operation->name + u"Response"_s);
@@ -705,209 +721,266 @@ void GatewaySimulator::addFee(Account& account, const QString& caller, const QSt
                                     {u"Result"_s, 0}});
 }
 
-QVariant GatewaySimulator::runSms(const QString& operation, const QVariantMap& p)
+// Every operation of both services: how its caller is named and proven, and what it
+// does. An operation without a row (none of the contract's) answers nothing.
+QVariant GatewaySimulator::run(const QString& serviceKey, const QString& operation, const QVariantMap& p)
 {
-    Account* account =
-            authenticated(u"sms"_s, p.value(u"UserName"_s).toString(), p.value(u"Pwd"_s).toString());
-    if (operation == u"SmsSend"_s) {
-        if (!account)
-            return 1;
-        if (account->disabled)
-            return 2;
-        const QStringList phones = p.value(u"ToPhoneList"_s).toStringList();
-        const QString content = p.value(u"SmsContent"_s).toString();
-        if (phones.isEmpty() || content.isEmpty())
-            return 4;
-        const qint64 cost = qint64(m_smsPrice) * phones.size();
-        if (account->balance < cost)
-            return 3;
-        account->balance -= cost;
-        for (const QString& phone : phones)
-            m_sent.append({u"sms"_s, p.value(u"UserName"_s).toString(), phone, content,
-                           p.value(u"Starttime"_s).toString()});
-        return 0;
-    }
-    if (operation == u"GetBalance"_s)
-        return account ? int(account->balance) : -1;
-    if (operation == u"ChangePassword"_s) {
-        account = authenticated(u"sms"_s, p.value(u"UserName"_s).toString(), p.value(u"oldPwd"_s).toString());
-        const QString next = p.value(u"newPwd"_s).toString();
-        if (!account || !isDigest(next))
-            return 1;
-        account->digest = next;
-        return 0;
-    }
-    // GetRecvSMS: the messages are handed out once.
+    struct Row
+    {
+        QString userField;
+        QString passwordField;
+        QVariant (GatewaySimulator::*handler)(const Call&);
+    };
+    static const QHash<QString, Row> sms{
+            {u"SmsSend"_s, {u"UserName"_s, u"Pwd"_s, &GatewaySimulator::smsSend}},
+            {u"GetBalance"_s, {u"UserName"_s, u"Pwd"_s, &GatewaySimulator::smsBalance}},
+            {u"ChangePassword"_s, {u"UserName"_s, u"oldPwd"_s, &GatewaySimulator::smsChangePassword}},
+            {u"GetRecvSMS"_s, {u"UserName"_s, u"Pwd"_s, &GatewaySimulator::smsReceived}},
+    };
+    static const QHash<QString, Row> tele{
+            {u"FaxSend"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleSend}},
+            {u"SmsSend"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleSend}},
+            {u"VoiceSend"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleSend}},
+            {u"clientLogSearch"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleTaskSearch}},
+            {u"clientMsgidSearch"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleTaskSearch}},
+            {u"getRecordMsg"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleRecordings}},
+            {u"getUserAccountBalance"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleBalance}},
+            {u"UserModiPwd"_s, {u"userAccount"_s, u"OrgPwd"_s, &GatewaySimulator::teleChangePassword}},
+            {u"UploadFile"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleUpload}},
+            {u"CallTelephone"_s, {u"Circle"_s, u"Pwd"_s, &GatewaySimulator::teleCallOrConference}},
+            {u"AddConfMeeting"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleCallOrConference}},
+            {u"SMSreceive"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleSmsReceive}},
+            {u"clientFeeRecordSearch"_s, {u"userAccount"_s, u"Pwd"_s, &GatewaySimulator::teleFees}},
+            {u"CallPhoneStateSearch"_s, {u"Circle"_s, u"Pwd"_s, &GatewaySimulator::teleStateSearch}},
+            {u"ConfStateSearch"_s, {u"Circle"_s, u"Pwd"_s, &GatewaySimulator::teleStateSearch}},
+    };
+    const QHash<QString, Row>& table = serviceKey == u"sms"_s ? sms : tele;
+    const auto row = table.constFind(operation);
+    if (row == table.cend())
+        return {};
+    const QString user = p.value(row->userField).toString();
+    Account* account = authenticated(serviceKey, user, p.value(row->passwordField).toString());
+    return (this->*row->handler)(Call{operation, p, user, account});
+}
+
+QVariant GatewaySimulator::smsSend(const Call& c)
+{
+    if (!c.account)
+        return 1;
+    if (c.account->disabled)
+        return 2;
+    const QStringList phones = c.p.value(u"ToPhoneList"_s).toStringList();
+    const QString content = c.text(u"SmsContent"_s);
+    if (phones.isEmpty() || content.isEmpty())
+        return 4;
+    const qint64 cost = qint64(m_smsPrice) * phones.size();
+    if (c.account->balance < cost)
+        return 3;
+    c.account->balance -= cost;
+    for (const QString& phone : phones)
+        m_sent.append({u"sms"_s, c.user, phone, content, c.text(u"Starttime"_s)});
+    return 0;
+}
+
+QVariant GatewaySimulator::smsBalance(const Call& c)
+{
+    return c.account ? int(c.account->balance) : -1;
+}
+
+QVariant GatewaySimulator::smsChangePassword(const Call& c)
+{
+    const QString next = c.text(u"newPwd"_s);
+    if (!c.account || !isDigest(next))
+        return 1;
+    c.account->digest = next;
+    return 0;
+}
+
+// The messages are handed out once.
+QVariant GatewaySimulator::smsReceived(const Call& c)
+{
     QVariantList messages;
-    if (account) {
-        for (const Incoming& m : std::as_const(account->incoming))
+    if (c.account) {
+        for (const Incoming& m : std::as_const(c.account->incoming))
             messages.append(QVariantMap{
                     {u"fromtel"_s, m.fromtel}, {u"smsmsg"_s, m.smsmsg}, {u"recvtime"_s, m.recvtime}});
-        account->incoming.clear();
+        c.account->incoming.clear();
     }
     return messages;
 }
 
-QVariant GatewaySimulator::runTele(const QString& operation, const QVariantMap& p)
+QVariant GatewaySimulator::teleSend(const Call& c)
 {
-    const auto text = [&](const QString& name) { return p.value(name).toString(); };
     const auto sendResult = [](int code, const QString& id = {}) {
         return QVariantMap{{u"Result"_s, code}, {u"SysMsgID"_s, id}};
     };
-    const bool circleAuth = operation == u"CallTelephone"_s || operation == u"CallPhoneStateSearch"_s
-                            || operation == u"ConfStateSearch"_s;
-    const QString user = circleAuth ? text(u"Circle"_s) : text(u"userAccount"_s);
-    const QString pwd = operation == u"UserModiPwd"_s ? text(u"OrgPwd"_s) : text(u"Pwd"_s);
-    Account* account = authenticated(u"tele"_s, user, pwd);
-
-    if (operation == u"FaxSend"_s || operation == u"SmsSend"_s || operation == u"VoiceSend"_s) {
-        if (!account)
-            return sendResult(501);
-        if (account->disabled)
-            return sendResult(508);
-        const QStringList phones = p.value(u"arrPhone"_s).toStringList();
-        bool contentOk = true;
-        int flag = 2;
-        if (operation == u"FaxSend"_s) {
-            flag = 3;
-            const QStringList files = p.value(u"arrContent"_s).toStringList();
-            if (files.isEmpty())
-                contentOk = false;
-            for (const QString& f : files)
-                if (!m_uploads.contains(f))
-                    return sendResult(507);
-        } else if (operation == u"VoiceSend"_s) {
-            flag = 1;
-            contentOk = !p.value(u"arrContent"_s).toList().isEmpty();
-        } else {
-            contentOk = !text(u"arrContent"_s).isEmpty();
-        }
-        if (phones.isEmpty() || !contentOk)
-            return sendResult(502);
-        const qint64 cost = qint64(m_telePrice) * phones.size();
-        if (account->balance < cost)
-            return sendResult(506);
-        account->balance -= cost;
-        const QString id = newId(operation.left(3).toUpper());
-        m_tasks.insert(id, {operation, user, text(u"Callingid"_s), phones, nowText(), 0});
-        for (const QString& phone : phones)
-            addFee(*account, text(u"Callingid"_s), phone, flag, m_telePrice);
-        if (operation == u"SmsSend"_s)
-            for (const QString& phone : phones)
-                m_sent.append({u"tele"_s, user, phone, text(u"arrContent"_s), text(u"Starttime"_s)});
-        return sendResult(0, id);
+    if (!c.account)
+        return sendResult(501);
+    if (c.account->disabled)
+        return sendResult(508);
+    const QStringList phones = c.p.value(u"arrPhone"_s).toStringList();
+    bool contentOk = true;
+    int flag = 2;
+    if (c.operation == u"FaxSend"_s) {
+        flag = 3;
+        const QStringList files = c.p.value(u"arrContent"_s).toStringList();
+        if (files.isEmpty())
+            contentOk = false;
+        for (const QString& f : files)
+            if (!m_uploads.contains(f))
+                return sendResult(507);
+    } else if (c.operation == u"VoiceSend"_s) {
+        flag = 1;
+        contentOk = !c.p.value(u"arrContent"_s).toList().isEmpty();
+    } else {
+        contentOk = !c.text(u"arrContent"_s).isEmpty();
     }
-    if (operation == u"clientLogSearch"_s || operation == u"clientMsgidSearch"_s) {
-        QVariantList rows;
-        if (!account)
-            return rows;
-        for (auto it = m_tasks.cbegin(); it != m_tasks.cend(); ++it) {
-            if (it->user != user || (!text(u"Msgid"_s).isEmpty() && it.key() != text(u"Msgid"_s)))
-                continue;
-            for (const QString& phone : it->phones) {
-                if (operation == u"clientMsgidSearch"_s) {
-                    rows.append(QVariantMap{{u"Mobile"_s, phone},
-                                            {u"Starttime"_s, it->started},
-                                            {u"phonenum"_s, int(it->phones.size())},
-                                            {u"Result"_s, 0}});
-                } else if (text(u"Mobile"_s).isEmpty() || text(u"Mobile"_s) == phone) {
-                    rows.append(QVariantMap{{u"MsgID"_s, it.key()},
-                                            {u"Mobile"_s, phone},
-                                            {u"CallingID"_s, it->caller},
-                                            {u"Starttime"_s, it->started},
-                                            {u"phonenum"_s, int(it->phones.size())},
-                                            {u"Digits"_s, 0},
-                                            {u"error"_s, 0},
-                                            {u"Result"_s, u"0"_s},
-                                            {u"Charge"_s, QString::number(m_telePrice)}});
-                }
+    if (phones.isEmpty() || !contentOk)
+        return sendResult(502);
+    const qint64 cost = qint64(m_telePrice) * phones.size();
+    if (c.account->balance < cost)
+        return sendResult(506);
+    c.account->balance -= cost;
+    const QString id = newId(c.operation.left(3).toUpper());
+    m_tasks.insert(id, {c.operation, c.user, c.text(u"Callingid"_s), phones, nowText(), 0});
+    for (const QString& phone : phones)
+        addFee(*c.account, c.text(u"Callingid"_s), phone, flag, m_telePrice);
+    if (c.operation == u"SmsSend"_s)
+        for (const QString& phone : phones)
+            m_sent.append({u"tele"_s, c.user, phone, c.text(u"arrContent"_s), c.text(u"Starttime"_s)});
+    return sendResult(0, id);
+}
+
+QVariant GatewaySimulator::teleTaskSearch(const Call& c)
+{
+    QVariantList rows;
+    if (!c.account)
+        return rows;
+    const QString msgid = c.text(u"Msgid"_s);
+    const QString mobile = c.text(u"Mobile"_s);
+    for (auto it = m_tasks.cbegin(); it != m_tasks.cend(); ++it) {
+        if (it->user != c.user || (!msgid.isEmpty() && it.key() != msgid))
+            continue;
+        for (const QString& phone : it->phones) {
+            if (c.operation == u"clientMsgidSearch"_s) {
+                rows.append(QVariantMap{{u"Mobile"_s, phone},
+                                        {u"Starttime"_s, it->started},
+                                        {u"phonenum"_s, int(it->phones.size())},
+                                        {u"Result"_s, 0}});
+            } else if (mobile.isEmpty() || mobile == phone) {
+                rows.append(QVariantMap{{u"MsgID"_s, it.key()},
+                                        {u"Mobile"_s, phone},
+                                        {u"CallingID"_s, it->caller},
+                                        {u"Starttime"_s, it->started},
+                                        {u"phonenum"_s, int(it->phones.size())},
+                                        {u"Digits"_s, 0},
+                                        {u"error"_s, 0},
+                                        {u"Result"_s, u"0"_s},
+                                        {u"Charge"_s, QString::number(m_telePrice)}});
             }
         }
+    }
+    return rows;
+}
+
+QVariant GatewaySimulator::teleRecordings(const Call& c)
+{
+    QVariantList rows;
+    if (c.account)
+        for (const QJsonValue& r : std::as_const(c.account->recordings))
+            rows.append(r.toObject().toVariantMap());
+    return rows;
+}
+
+QVariant GatewaySimulator::teleBalance(const Call& c)
+{
+    if (!c.account)
+        return QVariantMap{{u"feecode"_s, u"0"_s}, {u"returnvalue"_s, 501}};
+    return QVariantMap{{u"feecode"_s, QString::number(c.account->balance)}, {u"returnvalue"_s, 0}};
+}
+
+QVariant GatewaySimulator::teleChangePassword(const Call& c)
+{
+    if (!c.account)
+        return u"501"_s;
+    if (!isDigest(c.text(u"DstPwd"_s)))
+        return u"502"_s;
+    c.account->digest = c.text(u"DstPwd"_s);
+    return u"0"_s;
+}
+
+QVariant GatewaySimulator::teleUpload(const Call& c)
+{
+    if (!c.account)
+        return QString();
+    const QString ext = c.text(u"ext"_s).toLower();
+    if (!m_uploadTypes.contains(ext))
+        return u"文件格式不对"_s;
+    const QString reference = u"upload/"_s + newId(u"F"_s) + ext;
+    m_uploads.insert(reference, c.p.value(u"fs"_s).toByteArray().size());
+    return reference;
+}
+
+QVariant GatewaySimulator::teleCallOrConference(const Call& c)
+{
+    const bool call = c.operation == u"CallTelephone"_s;
+    const QString idField = call ? u"CallTaskID"_s : u"ConfTaskID"_s;
+    const auto refused = [&](int code) { return QVariantMap{{u"Result"_s, code}, {idField, QString()}}; };
+    if (!c.account)
+        return refused(501);
+    if (c.account->disabled)
+        return refused(508);
+    const QString caller = c.text(u"callerid"_s);
+    const QStringList phones =
+            call ? QStringList{c.text(u"calledid"_s)} : c.p.value(u"arrPhone"_s).toStringList();
+    if (caller.isEmpty() || phones.isEmpty() || phones.first().isEmpty())
+        return refused(502);
+    if (c.account->balance < m_telePrice)
+        return refused(506);
+    c.account->balance -= m_telePrice;
+    const QString id = newId(call ? u"CALL"_s : u"CONF"_s);
+    m_tasks.insert(id, {c.operation, c.user, caller, phones, nowText(), 0});
+    addFee(*c.account, caller, phones.join(u','), call ? 5 : 4, m_telePrice);
+    return QVariantMap{{u"Result"_s, 0}, {idField, id}};
+}
+
+QVariant GatewaySimulator::teleSmsReceive(const Call& c)
+{
+    auto it = m_accounts.find(key(u"sms"_s, c.text(u"spnumber"_s)));
+    if (it == m_accounts.end())
+        return 1;
+    it->incoming.append({c.text(u"mobile"_s), c.text(u"message"_s), nowText()});
+    return 0;
+}
+
+QVariant GatewaySimulator::teleFees(const Call& c)
+{
+    QVariantList rows;
+    if (!c.account)
         return rows;
+    const QString from = c.text(u"Starttime"_s);
+    const QString to = c.text(u"Endtime"_s);
+    const int flag = c.text(u"Msg_FlagID"_s).toInt();
+    for (const QJsonValue& v : std::as_const(c.account->fees)) {
+        const QJsonObject fee = v.toObject();
+        const QString when = fee.value(u"RecTime"_s).toString();
+        if ((!from.isEmpty() && when < from) || (!to.isEmpty() && when >= to))
+            continue;
+        if (flag != 0 && fee.value(u"Flag_ID"_s).toInt() != flag)
+            continue;
+        rows.append(fee.toVariantMap());
     }
-    if (operation == u"getRecordMsg"_s) {
-        QVariantList rows;
-        if (account)
-            for (const QJsonValue& r : std::as_const(account->recordings))
-                rows.append(r.toObject().toVariantMap());
-        return rows;
-    }
-    if (operation == u"getUserAccountBalance"_s) {
-        if (!account)
-            return QVariantMap{{u"feecode"_s, u"0"_s}, {u"returnvalue"_s, 501}};
-        return QVariantMap{{u"feecode"_s, QString::number(account->balance)}, {u"returnvalue"_s, 0}};
-    }
-    if (operation == u"UserModiPwd"_s) {
-        if (!account)
-            return u"501"_s;
-        if (!isDigest(text(u"DstPwd"_s)))
-            return u"502"_s;
-        account->digest = text(u"DstPwd"_s);
-        return u"0"_s;
-    }
-    if (operation == u"UploadFile"_s) {
-        if (!account)
-            return QString();
-        const QString ext = text(u"ext"_s).toLower();
-        if (!m_uploadTypes.contains(ext))
-            return u"文件格式不对"_s;
-        const QString reference = u"upload/"_s + newId(u"F"_s) + ext;
-        m_uploads.insert(reference, p.value(u"fs"_s).toByteArray().size());
-        return reference;
-    }
-    if (operation == u"CallTelephone"_s || operation == u"AddConfMeeting"_s) {
-        const bool call = operation == u"CallTelephone"_s;
-        const QString idField = call ? u"CallTaskID"_s : u"ConfTaskID"_s;
-        const auto refused = [&](int code) { return QVariantMap{{u"Result"_s, code}, {idField, QString()}}; };
-        if (!account)
-            return refused(501);
-        if (account->disabled)
-            return refused(508);
-        const QString caller = text(u"callerid"_s);
-        const QStringList phones =
-                call ? QStringList{text(u"calledid"_s)} : p.value(u"arrPhone"_s).toStringList();
-        if (caller.isEmpty() || phones.isEmpty() || phones.first().isEmpty())
-            return refused(502);
-        if (account->balance < m_telePrice)
-            return refused(506);
-        account->balance -= m_telePrice;
-        const QString id = newId(call ? u"CALL"_s : u"CONF"_s);
-        m_tasks.insert(id, {operation, user, caller, phones, nowText(), 0});
-        addFee(*account, caller, phones.join(u','), call ? 5 : 4, m_telePrice);
-        return QVariantMap{{u"Result"_s, 0}, {idField, id}};
-    }
-    if (operation == u"SMSreceive"_s) {
-        auto it = m_accounts.find(key(u"sms"_s, text(u"spnumber"_s)));
-        if (it == m_accounts.end())
-            return 1;
-        it->incoming.append({text(u"mobile"_s), text(u"message"_s), nowText()});
-        return 0;
-    }
-    if (operation == u"clientFeeRecordSearch"_s) {
-        QVariantList rows;
-        if (!account)
-            return rows;
-        const QString from = text(u"Starttime"_s);
-        const QString to = text(u"Endtime"_s);
-        const int flag = text(u"Msg_FlagID"_s).toInt();
-        for (const QJsonValue& v : std::as_const(account->fees)) {
-            const QJsonObject fee = v.toObject();
-            const QString when = fee.value(u"RecTime"_s).toString();
-            if ((!from.isEmpty() && when < from) || (!to.isEmpty() && when >= to))
-                continue;
-            if (flag != 0 && fee.value(u"Flag_ID"_s).toInt() != flag)
-                continue;
-            rows.append(fee.toVariantMap());
-        }
-        return rows;
-    }
-    // CallPhoneStateSearch and ConfStateSearch: every poll moves the task on, from
-    // calling to connected to hung up.
+    return rows;
+}
+
+// Every poll moves the task on, from calling to connected to hung up.
+QVariant GatewaySimulator::teleStateSearch(const Call& c)
+{
     QVariantList rows;
     const QString taskId =
-            operation == u"CallPhoneStateSearch"_s ? text(u"CallTaskID"_s) : text(u"ConfTaskID"_s);
+            c.operation == u"CallPhoneStateSearch"_s ? c.text(u"CallTaskID"_s) : c.text(u"ConfTaskID"_s);
     auto task = m_tasks.find(taskId);
-    if (!account || task == m_tasks.end() || task->user != user)
+    if (!c.account || task == m_tasks.end() || task->user != c.user)
         return rows;
     const int polls = ++task->polls;
     const int state = polls >= m_hangupAfterPolls ? 3 : (polls == 1 ? 1 : 2);
@@ -1003,7 +1076,7 @@ void GatewaySimulator::handleControl(const QHttpServerRequest& request, QTcpSock
     } else if (path == u"fault"_s && method == Method::Post) {
         const auto fault = faultFromName(in.value(u"kind"_s).toString());
         if (!fault)
-            return bad(u"kind must be none, http500, soapfault, drop or malformed"_s);
+            return bad(u"kind must be none, http500, soapfault, drop, hangup or malformed"_s);
         injectFault(in.value(u"operation"_s).toString(), *fault, in.value(u"count"_s).toInt(1),
                     in.value(u"text"_s).toString());
         ok();

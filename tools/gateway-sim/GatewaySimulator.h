@@ -31,7 +31,8 @@ public:
         None,
         Http500,   // status 500 with an HTML page instead of a SOAP reply
         SoapFault, // status 500 with a SOAP fault
-        Drop,      // the connection is closed without an answer
+        Drop,      // the connection is closed without an answer; the operation does nothing
+        Hangup,    // the operation takes effect, then the connection closes without an answer
         Malformed, // status 200 with a truncated envelope
     };
 
@@ -133,8 +134,33 @@ private:
     std::optional<Fault> takeFault(const QString& operation, QString* text);
     int delayFor(const QString& operation) const;
 
-    QVariant runSms(const QString& operation, const QVariantMap& p);
-    QVariant runTele(const QString& operation, const QVariantMap& p);
+    // One operation as its handler sees it: the caller proven by name and password
+    // (account null when that failed).
+    struct Call
+    {
+        QString operation;
+        const QVariantMap& p;
+        QString user;
+        Account* account;
+
+        QString text(const QString& name) const { return p.value(name).toString(); }
+    };
+
+    QVariant run(const QString& serviceKey, const QString& operation, const QVariantMap& p);
+    QVariant smsSend(const Call& c);
+    QVariant smsBalance(const Call& c);
+    QVariant smsChangePassword(const Call& c);
+    QVariant smsReceived(const Call& c);
+    QVariant teleSend(const Call& c);
+    QVariant teleTaskSearch(const Call& c);
+    QVariant teleRecordings(const Call& c);
+    QVariant teleBalance(const Call& c);
+    QVariant teleChangePassword(const Call& c);
+    QVariant teleUpload(const Call& c);
+    QVariant teleCallOrConference(const Call& c);
+    QVariant teleSmsReceive(const Call& c);
+    QVariant teleFees(const Call& c);
+    QVariant teleStateSearch(const Call& c);
     Account* authenticated(const QString& service, const QString& user, const QString& digest);
     QString newId(const QString& prefix);
     void addFee(Account& account, const QString& caller, const QString& called, int flag, int fee);

@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
             "  POST /control/incoming {user, fromtel, smsmsg, recvtime}\n"
             "  POST /control/force    {operation, result}   (result null clears)\n"
             "  POST /control/delay    {operation, ms}       (operation \"\" = all)\n"
-            "  POST /control/fault    {operation, kind: http500|soapfault|drop|malformed|none, count, text}\n"
+            "  POST /control/fault    {operation, kind: http500|soapfault|drop|hangup|malformed|none, count, text}\n"
             "  GET  /control/requests                      DELETE /control/requests\n"
             "  GET  /ping                                  a trivial answer\n\n"
             "State file: {\"smsPrice\":10, \"telePrice\":10, \"accounts\":[{\"service\":\"sms\",\n"
