@@ -43,18 +43,26 @@ XmlNode XmlNode::parse(const QByteArray& xml)
                 malformed(QStringLiteral("多个根元素"));
             if (stack.size() >= maxDepth)
                 overLimit(QStringLiteral("元素嵌套超过 %1 层").arg(maxDepth));
-            XmlNode node;
-            node.attributes = reader.attributes();
-            items += 1 + node.attributes.size();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            items += 1 + attributes.size();
             if (items > maxItems)
                 overLimit(QStringLiteral("元素和属性超过 %1 个").arg(maxItems));
+            XmlNode node;
             node.name = reader.name().toString();
-            for (const QXmlStreamAttribute& attribute : std::as_const(node.attributes))
-                if (attribute.value().size() > maxTextLength)
-                    overLimit(QStringLiteral("属性 %1 的值超过 %2 个字符")
-                                      .arg(attribute.name().toString())
-                                      .arg(maxTextLength));
             node.namespaceUri = reader.namespaceUri().toString();
+            // Copied one by one: a copy of the reader's list would keep the reader's
+            // whole buffer alive in every node (1.8 KB per element, even without
+            // attributes).
+            if (!attributes.isEmpty()) {
+                node.attributes.reserve(attributes.size());
+                for (const QXmlStreamAttribute& attribute : attributes) {
+                    if (attribute.value().size() > maxTextLength)
+                        overLimit(QStringLiteral("属性 %1 的值超过 %2 个字符")
+                                          .arg(attribute.name().toString())
+                                          .arg(maxTextLength));
+                    node.attributes.append(attribute);
+                }
+            }
             stack.append(std::move(node));
             break;
         }
