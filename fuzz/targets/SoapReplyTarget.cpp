@@ -2,6 +2,7 @@
 #include "FuzzTargets.h"
 #include "net/SmsService.h"
 #include "net/SoapError.h"
+#include "net/SoapNumbers.h"
 #include "net/TeleService.h"
 
 #include <functional>
@@ -36,7 +37,7 @@ const QList<Operation>& operations()
             [](const Proxies& p) { p.tele->getRecordMsg({}, {}, {}, {}); },
             [](const Proxies& p) { p.tele->clientMsgidSearch({}, {}, {}); },
             [](const Proxies& p) { p.tele->getUserAccountBalance({}, {}); },
-            [](const Proxies& p) { p.tele->UserModiPwd({}, {}, {}); },
+            [](const Proxies& p) { SoapNumbers::toInt(p.tele->UserModiPwd({}, {}, {})); },
             [](const Proxies& p) { p.tele->UploadFile({}, {}, {}, {}, 0); },
             [](const Proxies& p) { p.tele->CallTelephone({}, {}, {}, {}); },
             [](const Proxies& p) { p.tele->AddConfMeeting({}, {}, {}, {}); },
