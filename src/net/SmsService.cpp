@@ -18,6 +18,7 @@ template <>
 struct SoapRecord<stRecvSms>
 {
     static constexpr QStringView element = u"stRecvSms";
+    static constexpr qsizetype maxItems = SmsService::maxReceivedMessages;
     static auto fields()
     {
         return std::tuple{soapField(u"fromtel", &stRecvSms::fromtel),

@@ -13,6 +13,10 @@ class SmsService : public SoapProxy<SmsService>
 public:
     static SoapClient::Service service();
 
+    // The most messages one GetRecvSMS reply may hand over. The engine asks every few
+    // seconds, so a longer list is a broken or hostile gateway; it is refused whole.
+    static constexpr qsizetype maxReceivedMessages = 1000;
+
     SmsService(bool useWsdl, const QString& address, std::shared_ptr<HttpTransport> transport = {});
 
     // 0 = sent, other values: result-code table A.

@@ -16,6 +16,7 @@ public:
         Fault,        // a SOAP fault; detail() holds the fault string
         MalformedXml, // not well-formed, not a SOAP envelope, or a required element missing
         TooLarge,     // the reply passed the size cap
+        OverLimit,    // the reply builds more than any reply needs: nesting, elements, items, text
         Dtd,          // the reply carries a DTD or entity declarations
         BadNumber,    // a number field holds text that is not a number
         NoEndpoint,   // the service description names no such service and port

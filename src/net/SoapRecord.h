@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SoapError.h"
 #include "XmlNode.h"
 
 #include <QList>
@@ -10,8 +11,9 @@
 
 // Reading the record types of a reply from one table per record. A proxy specialises
 // SoapRecord<T> with fields(): a tuple of soapField(name, &T::member) in wire order;
-// arrays also name their item element. Text members take the element's text (empty
-// when it is missing, a null string in ASMX); int members must hold a number.
+// arrays also name their item element and may set maxItems. Text members take the
+// element's text (empty when it is missing, a null string in ASMX); int members must
+// hold a number.
 template <typename T>
 struct SoapRecord;
 
@@ -54,13 +56,37 @@ T readSoapRecord(const XmlNode& node)
     return record;
 }
 
-// A missing array is an empty one: ASMX leaves out a null result.
+// The most items an array reply may hold unless its record says otherwise: more than a
+// billing log of a busy month, far fewer than a hostile reply would send.
+inline constexpr qsizetype defaultSoapArrayMaxItems = 10000;
+
+template <typename T>
+constexpr qsizetype soapArrayMaxItems()
+{
+    if constexpr (requires { SoapRecord<T>::maxItems; })
+        return SoapRecord<T>::maxItems;
+    else
+        return defaultSoapArrayMaxItems;
+}
+
+// A missing array is an empty one: ASMX leaves out a null result. An array past its
+// limit is refused whole, so the caller stores none of it.
 template <typename T>
 QList<T> readSoapArray(const std::optional<XmlNode>& result)
 {
     QList<T> items;
-    if (result)
-        for (const XmlNode* item : result->all(SoapRecord<T>::element.toString()))
-            items.append(readSoapRecord<T>(*item));
+    if (!result)
+        return items;
+    const QString element = SoapRecord<T>::element.toString();
+    const QList<const XmlNode*> found = result->all(element);
+    if (found.size() > soapArrayMaxItems<T>())
+        throw SoapError(SoapError::Kind::OverLimit,
+                        QStringLiteral("服务器的应答超出限制，已拒绝：%1 记录有 %2 条，多于 %3 条")
+                                .arg(element)
+                                .arg(found.size())
+                                .arg(soapArrayMaxItems<T>()));
+    items.reserve(found.size());
+    for (const XmlNode* item : found)
+        items.append(readSoapRecord<T>(*item));
     return items;
 }

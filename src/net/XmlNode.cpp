@@ -12,13 +12,18 @@ namespace {
     throw SoapError(SoapError::Kind::MalformedXml, QStringLiteral("服务器的应答不是有效的 XML：%1").arg(why));
 }
 
+[[noreturn]] void overLimit(const QString& why)
+{
+    throw SoapError(SoapError::Kind::OverLimit, QStringLiteral("服务器的应答超出限制，已拒绝：%1").arg(why));
+}
+
 } // namespace
 
 XmlNode XmlNode::parse(const QByteArray& xml)
 {
-    // Setting up a reader costs more than reading a short reply, so each thread keeps one.
-    thread_local QXmlStreamReader reader;
-    reader.clear();
+    // A reader of its own for every reply: a reused one kept namespace state of the
+    // previous reply and read it after it was freed.
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(true);
     reader.setEntityExpansionLimit(0);
     reader.addData(xml);
@@ -26,6 +31,7 @@ XmlNode XmlNode::parse(const QByteArray& xml)
     XmlNode root;
     QList<XmlNode> stack;
     bool haveRoot = false;
+    qsizetype items = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -36,11 +42,27 @@ XmlNode XmlNode::parse(const QByteArray& xml)
             if (haveRoot && stack.isEmpty())
                 malformed(QStringLiteral("多个根元素"));
             if (stack.size() >= maxDepth)
-                malformed(QStringLiteral("元素嵌套过深"));
+                overLimit(QStringLiteral("元素嵌套超过 %1 层").arg(maxDepth));
+            const QXmlStreamAttributes attributes = reader.attributes();
+            items += 1 + attributes.size();
+            if (items > maxItems)
+                overLimit(QStringLiteral("元素和属性超过 %1 个").arg(maxItems));
             XmlNode node;
             node.name = reader.name().toString();
             node.namespaceUri = reader.namespaceUri().toString();
-            node.attributes = reader.attributes();
+            // Copied one by one: a copy of the reader's list would keep the reader's
+            // whole buffer alive in every node (1.8 KB per element, even without
+            // attributes).
+            if (!attributes.isEmpty()) {
+                node.attributes.reserve(attributes.size());
+                for (const QXmlStreamAttribute& attribute : attributes) {
+                    if (attribute.value().size() > maxTextLength)
+                        overLimit(QStringLiteral("属性 %1 的值超过 %2 个字符")
+                                          .arg(attribute.name().toString())
+                                          .arg(maxTextLength));
+                    node.attributes.append(attribute);
+                }
+            }
             stack.append(std::move(node));
             break;
         }
@@ -54,10 +76,19 @@ XmlNode XmlNode::parse(const QByteArray& xml)
             }
             break;
         }
-        case QXmlStreamReader::Characters:
-            if (!stack.isEmpty())
-                stack.last().text += reader.text();
+        case QXmlStreamReader::Characters: {
+            if (stack.isEmpty())
+                break;
+            XmlNode& current = stack.last();
+            // Blanks between child elements are layout, not a value anyone reads.
+            if (reader.isWhitespace() && !current.children.isEmpty())
+                break;
+            if (current.text.size() + reader.text().size() > maxTextLength)
+                overLimit(
+                        QStringLiteral("元素 %1 的文字超过 %2 个字符").arg(current.name).arg(maxTextLength));
+            current.text += reader.text();
             break;
+        }
         default:
             break;
         }

@@ -4,6 +4,7 @@
 #include "net/PasswordDigest.h"
 #include "net/SmsService.h"
 #include "net/SoapError.h"
+#include "net/SoapRecord.h"
 #include "net/TeleService.h"
 #include "util/IniFile.h"
 
@@ -123,6 +124,8 @@ private Q_SLOTS:
     void failuresBecomeErrors();
     void refusedConnectionIsTransportError();
     void missingResultIsAnErrorForNumbers();
+    void arrayLimits_data();
+    void arrayLimits();
     void httpsChecksCertificates();
 };
 
@@ -806,6 +809,70 @@ void TestSoapClient::missingResultIsAnErrorForNumbers()
     // A missing array is an empty one, as ASMX leaves out a null array.
     sim().setRawReply(u"GetRecvSMS"_s, 200, QByteArray(empty).replace("GetBalance", "GetRecvSMS"));
     QVERIFY(sms->GetRecvSMS(u"demo"_s, m_digest).isEmpty());
+}
+
+using Count = std::function<qsizetype(const SmsService&, const TeleService&)>;
+Q_DECLARE_METATYPE(Count)
+
+void TestSoapClient::arrayLimits_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<qsizetype>("items");
+    QTest::addColumn<Count>("count");
+    QTest::addColumn<bool>("accepted");
+
+    const Count received = [](const SmsService& s, const TeleService&) {
+        return s.GetRecvSMS(u"demo"_s, {}).size();
+    };
+    const Count fees = [](const SmsService&, const TeleService& t) {
+        return t.clientFeeRecordSearch(u"tdemo"_s, {}, {}, {}, {}).size();
+    };
+    const QByteArray message =
+            "<stRecvSms><fromtel>139</fromtel><smsmsg>m</smsmsg><recvtime>t</recvtime></stRecvSms>";
+    const qsizetype maxMessages = SmsService::maxReceivedMessages;
+    QTest::newRow("messages at the limit") << u"GetRecvSMS"_s << message << maxMessages << received << true;
+    QTest::newRow("messages past the limit")
+            << u"GetRecvSMS"_s << message << maxMessages + 1 << received << false;
+    // A 3.6 MB reply of empty records once became 300 000 empty rows.
+    QTest::newRow("a flood of empty messages")
+            << u"GetRecvSMS"_s << QByteArray("<stRecvSms/>") << qsizetype(300000) << received << false;
+    const QByteArray fee = "<returnFeeRecord><HoldTime>1</HoldTime><FeeCode>2</FeeCode><fl>3</fl>"
+                           "<Flag_ID>4</Flag_ID><Result>0</Result></returnFeeRecord>";
+    QTest::newRow("other arrays at their limit")
+            << u"clientFeeRecordSearch"_s << fee << defaultSoapArrayMaxItems << fees << true;
+    QTest::newRow("other arrays past their limit")
+            << u"clientFeeRecordSearch"_s << fee << defaultSoapArrayMaxItems + 1 << fees << false;
+}
+
+void TestSoapClient::arrayLimits()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, item);
+    QFETCH(qsizetype, items);
+    QFETCH(Count, count);
+    QFETCH(bool, accepted);
+
+    QByteArray body = R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><)"
+                      + operation.toUtf8() + R"(Response xmlns="http://tempuri.org/"><)" + operation.toUtf8()
+                      + "Result>";
+    body.reserve(body.size() + item.size() * items + 200);
+    for (qsizetype i = 0; i < items; ++i)
+        body += item;
+    body += "</" + operation.toUtf8() + "Result></" + operation.toUtf8() + "Response></s:Body></s:Envelope>";
+    sim().setRawReply(operation, 200, body);
+
+    const auto sms = SmsService::create(false, m_sim.baseUrl() + u"/smsservice/Service.asmx"_s);
+    const auto tele = TeleService::create(false, m_sim.baseUrl() + u"/interface/Service.asmx"_s);
+    try {
+        const qsizetype got = count(*sms, *tele);
+        QVERIFY2(accepted, "an over-limit array was read");
+        QCOMPARE(got, items);
+    } catch (const SoapError& e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QCOMPARE(e.kind(), SoapError::Kind::OverLimit);
+        QVERIFY2(e.message().contains(u"超出限制"_s), qPrintable(e.message()));
+    }
 }
 
 void TestSoapClient::httpsChecksCertificates()
