@@ -1,6 +1,6 @@
 // The gateway send pass against the simulator on loopback, beside the simulator's raw
 // SmsSend rate through the same client in the same run. Target: the pass reaches at
-// least half the raw rate.
+// least 0.9 of the raw rate.
 #include "NullEngineSink.h"
 #include "SimulatorThread.h"
 #include "db/MonitorUpgrade.h"
@@ -18,6 +18,8 @@
 #include <QTextStream>
 
 namespace {
+
+constexpr double targetRatio = 0.9;
 
 // Measures the time spent waiting for the gateway, to tell it from the pass's own work.
 class TimedGateway : public SmsGateway
@@ -105,7 +107,7 @@ int main(int argc, char* argv[])
         << QString::number(passRate, 'f', 0) << " SMS/s ("
         << QString::number(timed.seconds() / passSeconds * 100, 'f', 0)
         << "% of it waiting for the gateway)\n"
-        << "ratio: " << QString::number(ratio, 'f', 2) << " (target >= 0.50) "
-        << (ratio >= 0.5 ? "PASS" : "FAIL") << '\n';
+        << "ratio: " << QString::number(ratio, 'f', 2) << " (target >= " << targetRatio << ") "
+        << (ratio >= targetRatio ? "PASS" : "FAIL") << '\n';
     return 0;
 }
