@@ -13,6 +13,22 @@ if(DEFINED ENV{CI})
   target_compile_options(velmora_options INTERFACE -Werror)
 endif()
 
+# Everything, the simulator and the benchmarks included, so that memory passed between
+# our libraries is checked on both sides. scripts/sanitize.sh builds and tests with it.
+option(VELMORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VELMORA_SANITIZE)
+  # -O1 and line tables only: fast enough to run, file:line in every report, and far
+  # cheaper to compile than the full optimisation and debug information.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g1)
+  add_link_options(-fsanitize=address,undefined)
+  # Any finding fails the test that found it. Leaks count too, except the ones listed
+  # (with their reasons) in the suppressions file, all of them in system libraries.
+  set(VELMORA_SANITIZER_ENVIRONMENT
+      "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1"
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endif()
+
 # Adds a subfolder's CMakeLists for every subsystem folder that has one.
 function(velmora_add_subdirectories)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
@@ -44,9 +60,15 @@ function(velmora_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  set(environment QT_QPA_PLATFORM=offscreen VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+      VELMORA_BINARY_DIR=${CMAKE_BINARY_DIR})
+  if(VELMORA_SANITIZE)
+    # Instrumented code runs several times slower. The options reach the processes a
+    # test starts (velmora-cli, the simulator) through the environment as well.
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+    list(APPEND environment ${VELMORA_SANITIZER_ENVIRONMENT})
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
 endfunction()
 
 # Headers are included by their path under src/, e.g. "util/IniFile.h".

@@ -6,8 +6,9 @@
 // a fresh process runs the program's real start-up (single-instance lock, data module,
 // main window, its start-up steps) until the login window is on screen, and prints the
 // elapsed milliseconds (since main() and since the process started) and the peak
-// resident memory (VmHWM). The
-// two-second splash is a fixed wait by design and is left out of the figure.
+// resident memory (VmHWM) beside the targets: at most 100 ms and 60 MB. The two-second
+// splash is a fixed wait by design and is left out of the figure. Without a platform
+// named in QT_QPA_PLATFORM the windows open off screen, so no display is needed.
 #include "app/AppDataModule.h"
 #include "app/SingleInstance.h"
 #include "app/ui/MainWindow.h"
@@ -31,16 +32,20 @@
 
 namespace {
 
-QString peakResidentMemory()
+constexpr qint64 targetMilliseconds = 100;
+constexpr qint64 targetKilobytes = 60 * 1024;
+
+// In kB; -1 when unknown.
+qint64 peakResidentKilobytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
+        return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).simplified());
+            return line.mid(6).simplified().split(' ').value(0).toLongLong();
     }
-    return QStringLiteral("?");
+    return -1;
 }
 
 // Milliseconds since the kernel started this process (clock-tick resolution), so the
@@ -64,6 +69,8 @@ int measure(int argc, char* argv[])
 {
     QElapsedTimer clock;
     clock.start();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
     SingleInstance instance(ProgramHome::path());
@@ -97,9 +104,14 @@ int measure(int argc, char* argv[])
         std::fprintf(stderr, "bench_app_startup: the login window did not appear\n");
         return 1;
     }
-    std::printf("start to login window: %lld ms since main(), %lld ms since the process started\n"
-                "peak memory (VmHWM): %s\n",
-                elapsed, sinceProcessStart, qPrintable(peakResidentMemory()));
+    const qint64 peak = peakResidentKilobytes();
+    const bool fast = sinceProcessStart >= 0 && sinceProcessStart <= targetMilliseconds;
+    const bool small = peak >= 0 && peak <= targetKilobytes;
+    std::printf("start to login window: %lld ms since main(), %lld ms since the process started "
+                "(target <= %lld ms) %s\n"
+                "peak memory (VmHWM): %.1f MB (target <= %lld MB) %s\n",
+                elapsed, sinceProcessStart, targetMilliseconds, fast ? "PASS" : "FAIL", peak / 1024.0,
+                targetKilobytes / 1024, small ? "PASS" : "FAIL");
     return 0;
 }
 

@@ -23,6 +23,7 @@ public:
 class CliRegistry
 {
 public:
+    // Takes ownership.
     static bool add(CliCommand* command);
     static const QList<CliCommand*>& all();
     static CliCommand* find(const QString& name);

@@ -1,10 +1,20 @@
 #include "CliCommand.h"
 
 namespace {
+// The registry owns the commands it was given, and frees them at exit.
+struct Commands
+{
+    Commands() = default;
+    Commands(const Commands&) = delete;
+    Commands& operator=(const Commands&) = delete;
+    ~Commands() { qDeleteAll(list); }
+    QList<CliCommand*> list;
+};
+
 QList<CliCommand*>& commands()
 {
-    static QList<CliCommand*> list;
-    return list;
+    static Commands commands;
+    return commands.list;
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "SmsQueue.h"
 
+#include "db/Database.h"
 #include "engine/SmsStatus.h"
 #include "util/Clock.h"
 #include "util/PhoneNumbers.h"
@@ -82,6 +83,11 @@ public:
         const QByteArray utf8 = text.toUtf8();
         sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
+    // The bytes must stay unchanged until the statement is stepped.
+    void bindStatic(int index, const QByteArray& utf8)
+    {
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    }
     void bindNull(int index) { sqlite3_bind_null(m_stmt, index); }
     void bindInt(int index, int value) { sqlite3_bind_int(m_stmt, index, value); }
     int step() { return sqlite3_step(m_stmt); }
@@ -90,6 +96,8 @@ public:
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
+    // Ready to step again with the same bindings.
+    void rewind() { sqlite3_reset(m_stmt); }
     QString text(int column) const
     {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
@@ -139,11 +147,29 @@ SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QSt
                              "where a.cust_id = b.cust_id and b.tel = ?1");
     Statement insert(handle,
                      "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, FastSms, "
-                     "SmsDeport) values(now(), ?1, ?2, ?3, ?6, ?4, ?5)");
+                     "SmsDeport) values(?7, ?1, ?2, ?3, ?6, ?4, ?5)");
     if (!lookup.isValid() || !insert.isValid()) {
         outcome.error = lookup.isValid() ? insert.error() : lookup.error();
         return outcome;
     }
+    // What is the same for every row is bound once; the insert's bindings are kept
+    // from row to row.
+    insert.bind(6, SmsStatus::queued());
+    if (options.voice)
+        insert.bindInt(4, 1);
+    else
+        insert.bindNull(4);
+    if (timed)
+        insert.bind(5, deport);
+    else
+        insert.bindNull(5);
+
+    // Most lines of a long list belong to no customer, and a customer's lines share one
+    // text: both are personalised once.
+    const QByteArray anonymousText = personalise(content, options.name.value_or(QString()), {}).toUtf8();
+    QString lastName;
+    QVariant lastSex;
+    QByteArray lastText;
 
     int inBatch = 0;
     bool inTransaction = false;
@@ -169,7 +195,8 @@ SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QSt
         QString name;
         QVariant sex;
         lookup.bind(1, line);
-        if (lookup.step() == SQLITE_ROW) {
+        const bool known = lookup.step() == SQLITE_ROW;
+        if (known) {
             sex = lookup.integerOrNull(0);
             name = lookup.text(1);
         }
@@ -177,27 +204,29 @@ SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QSt
         if (options.name)
             name = *options.name;
 
-        if (!inTransaction)
+        if (!inTransaction) {
             inTransaction = m_db.transaction();
+            // The rows of one transaction become visible together, so they share its time.
+            insert.bind(7, Clock::now().toString(Database::dateTimeFormat()));
+        }
         insert.bind(1, name);
         insert.bind(2, number);
-        insert.bind(3, personalise(content, name, sex));
-        insert.bind(6, SmsStatus::queued());
-        if (options.voice)
-            insert.bindInt(4, 1);
-        else
-            insert.bindNull(4);
-        if (timed)
-            insert.bind(5, deport);
-        else
-            insert.bindNull(5);
+        if (!known) {
+            insert.bindStatic(3, anonymousText);
+        } else {
+            if (name != lastName || sex != lastSex || lastText.isNull()) {
+                lastText = personalise(content, name, sex).toUtf8();
+                lastName = name;
+                lastSex = sex;
+            }
+            insert.bindStatic(3, lastText);
+        }
         const int rc = insert.step();
+        insert.rewind();
         if (rc != SQLITE_DONE) {
             outcome.error = insert.error();
-            insert.reset();
             break;
         }
-        insert.reset();
         if (++inBatch >= m_batchSize)
             commit();
     }

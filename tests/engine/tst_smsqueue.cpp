@@ -106,10 +106,11 @@ void TestSmsQueue::queuesUsableLinesAndCountsTheRest()
 void TestSmsQueue::personalisesFromTheCustomerOfTheTypedLine()
 {
     const QStringList lines{QStringLiteral("13800138000"), QStringLiteral("139 0000 1111"),
-                            QStringLiteral("138-0013-8000"), QStringLiteral("13700000000")};
+                            QStringLiteral("138-0013-8000"), QStringLiteral("13700000000"),
+                            QStringLiteral("13800138000")};
     const SmsQueue::Outcome outcome =
             SmsQueue(m_db->db()).enqueue(lines, QStringLiteral("尊敬的$姓名$$性别$，你好"));
-    QCOMPARE(outcome.queued, 4);
+    QCOMPARE(outcome.queued, 5);
     const QList<Row> stored = rows();
     QCOMPARE(stored[0].name, QStringLiteral("张三"));
     QCOMPARE(stored[0].content, QStringLiteral("尊敬的张三先生，你好"));
@@ -121,6 +122,8 @@ void TestSmsQueue::personalisesFromTheCustomerOfTheTypedLine()
     QCOMPARE(stored[2].name, QString());
     QCOMPARE(stored[2].content, QStringLiteral("尊敬的，你好"));
     QCOMPARE(stored[3].name, QString());
+    // Each row has its own customer's text, whoever came before it.
+    QCOMPARE(stored[4].content, QStringLiteral("尊敬的张三先生，你好"));
 }
 
 void TestSmsQueue::timedOnlyWhenLaterThanNow_data()
