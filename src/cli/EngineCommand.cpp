@@ -6,7 +6,6 @@
 #include "phone/PhoneConnections.h"
 #include "phone/PhoneSlot.h"
 #include "phone/SmsServerSettings.h"
-#include "util/IniFile.h"
 
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -61,8 +60,6 @@ public:
         }
 
         const QString home = ProgramHome::path();
-        // The gateway calls take their timeout from conf.ini, as in the program.
-        AppConfig::current().load(IniFile(ProgramHome::filePath(QStringLiteral("conf.ini"))));
         PhoneConnections& phones = PhoneConnections::instance();
         SmsEngine engine(home, AppConfig::current(), phones);
         QString error;
