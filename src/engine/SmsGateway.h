@@ -13,7 +13,7 @@ public:
 
     // In hundredths of a yuan.
     virtual int balance() = 0;
-    // One number per call; 0 sent, any other value the result code (table A).
+    // One number per call; 0 sent, any other value the result code (SmsService's result codes).
     virtual int send(const QString& startTime, const QString& content, const QString& number) = 0;
     virtual ArrayOfStRecvSms receive() = 0;
 };

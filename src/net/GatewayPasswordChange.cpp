@@ -3,8 +3,10 @@
 #include "GatewayProxies.h"
 #include "GatewaySettings.h"
 #include "PasswordDigest.h"
+#include "ResultCodes.h"
 #include "SoapError.h"
 #include "SoapNumbers.h"
+#include "core/SendingMethod.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,13 +71,13 @@ int GatewayPasswordChange::call(const QString& oldPassword, const QString& newPa
 std::optional<GatewayPasswordChange::Message> GatewayPasswordChange::apply(const QSqlDatabase& db, int code,
                                                                            const QString& newPassword) const
 {
-    if (code != 0) {
-        if (m_gateway == 1)
+    if (code != ResultCodes::success) {
+        if (m_gateway == toInt(Gateway::Mobile))
             return Message{Icon::Warning, noticeCaption,
                            QStringLiteral("密码修改失败，旧密码输入有误或者新密码不符合要求！")};
-        if (code == 501)
+        if (code == ResultCodes::wrongOldPassword)
             return Message{Icon::Error, systemCaption, QStringLiteral("旧密码输入有错误，修改失败！")};
-        if (code == 502)
+        if (code == ResultCodes::unacceptableNewPassword)
             return Message{Icon::Error, systemCaption,
                            QStringLiteral("新密码不合要求, 修改失败！\n新密码长度为6-16位")};
         return std::nullopt;

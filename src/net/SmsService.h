@@ -19,7 +19,7 @@ public:
 
     SmsService(bool useWsdl, const QString& address, std::shared_ptr<HttpTransport> transport = {});
 
-    // 0 = sent, other values: result-code table A.
+    // ResultCodes::success when sent, otherwise one of SmsService's result codes.
     int SmsSend(const QString& UserName, const QString& Pwd, const QString& Starttime,
                 const QString& SmsContent, const QStringList& ToPhoneList) const;
     // The balance in hundredths of a yuan.

@@ -13,7 +13,7 @@ struct MsgContentData
 
 struct SendResult
 {
-    int Result = 0; // result-code table B
+    int Result = 0; // one of TeleService's result codes (ResultCodes::teleServiceText)
     QString SysMsgID;
 };
 

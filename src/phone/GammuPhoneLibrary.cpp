@@ -290,7 +290,7 @@ int GammuPhoneLibrary::sendSmsMessage(const SmsMessage& part, int timeoutSeconds
     auto sms = std::make_unique<GSM_SMSMessage>();
     std::memset(sms.get(), 0, sizeof(GSM_SMSMessage));
     fromRecord(part, *sms);
-    m_sendStatus = -1;
+    m_sendStatus = sendStatusPending;
     const GSM_Error error = GSM_SendSMS(m_sm, sms.get());
     if (error != ERR_NONE) {
         if (isConnectionError(error) && error != ERR_TIMEOUT)
@@ -303,9 +303,9 @@ int GammuPhoneLibrary::sendSmsMessage(const SmsMessage& part, int timeoutSeconds
     // not spin.
     QElapsedTimer waited;
     waited.start();
-    while (m_sendStatus == -1 && waited.elapsed() < qint64(timeoutSeconds) * 1000)
+    while (m_sendStatus == sendStatusPending && waited.elapsed() < qint64(timeoutSeconds) * 1000)
         GSM_ReadDevice(m_sm, TRUE);
-    if (m_sendStatus == -1)
+    if (m_sendStatus == sendStatusPending)
         return ERR_TIMEOUT;
     return m_sendStatus == 0 ? ERR_NONE : ERR_UNKNOWN;
 }

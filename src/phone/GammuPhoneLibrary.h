@@ -61,7 +61,9 @@ private:
     bool m_incoming = false;  // it told since the last service()
     int m_lastUsed = -1;      // messages on the phone at the last poll
     QSet<int> m_takeableLeft; // locations the last walk could have taken, not deleted since
-    int m_sendStatus = -1;
+    // What the network said of the last SMS sent; pending until it answers.
+    static constexpr int sendStatusPending = -1;
+    int m_sendStatus = sendStatusPending;
     int m_pollInterval = 5000;
     int m_keepAliveInterval = 15000;
     QElapsedTimer m_sincePoll;

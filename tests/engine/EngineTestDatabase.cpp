@@ -125,3 +125,14 @@ void EngineTestDatabase::addCustomer(int id, const QString& name, const QString&
     q.bindValue(QStringLiteral(":id"), id);
     q.exec();
 }
+
+SmsEngine::Timings fastEngineTimings()
+{
+    SmsEngine::Timings timings;
+    timings.firstSend = 5;
+    timings.send = 10;
+    timings.reconnect = 600000;
+    timings.receive = 600000;
+    timings.stopWait = 200;
+    return timings;
+}

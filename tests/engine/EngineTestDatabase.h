@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestHome.h"
+#include "engine/SmsEngine.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -41,3 +42,7 @@ private:
     QString m_connection;
     QSqlDatabase m_db;
 };
+
+// Send ticks of a few milliseconds and a short stop; the reconnect and receive timers
+// never fire by themselves (tests trigger what they do).
+SmsEngine::Timings fastEngineTimings();

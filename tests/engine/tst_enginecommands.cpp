@@ -35,16 +35,6 @@ private Q_SLOTS:
     void firstAccountStartsTheGatewayAtOnce();
 
 private:
-    static SmsEngine::Timings fastTimings()
-    {
-        SmsEngine::Timings timings;
-        timings.firstSend = 5;
-        timings.send = 10;
-        timings.reconnect = 600000;
-        timings.receive = 600000;
-        timings.stopWait = 200;
-        return timings;
-    }
     void configureGateway()
     {
         m_db->configureGateway(m_sim.baseUrl(), m_sim.simulator().passwordDigest(QStringLiteral("sms"),
@@ -90,7 +80,8 @@ void TestEngineCommands::init()
     m_settings = std::make_unique<SmsServerSettings>(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
     m_log = std::make_unique<EngineEventLog>(*m_settings);
     m_phones = std::make_unique<PhoneConnections>(*m_settings, *m_log);
-    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones, fastTimings());
+    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones,
+                                           fastEngineTimings());
 }
 
 void TestEngineCommands::cleanup()

@@ -43,17 +43,7 @@ private Q_SLOTS:
     void stopGivesTheSmsInHandItsTime();
 
 private:
-    static SmsEngine::Timings fastTimings()
-    {
-        SmsEngine::Timings timings;
-        timings.firstSend = 5;
-        timings.send = 10;
-        timings.reconnect = 600000;
-        timings.receive = 600000;
-        timings.stopWait = 200;
-        return timings;
-    }
-    void makeEngine(SmsEngine::Timings timings = fastTimings())
+    void makeEngine(SmsEngine::Timings timings = fastEngineTimings())
     {
         m_engine.reset();
         m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones, timings);
@@ -270,7 +260,7 @@ void TestSmsEngine::unopenableDatabaseIsReported()
 {
     // The thread opens its connection at its first job; by then the file is no longer
     // a database.
-    SmsEngine::Timings timings = fastTimings();
+    SmsEngine::Timings timings = fastEngineTimings();
     timings.firstSend = 600000;
     timings.send = 600000;
     makeEngine(timings);
@@ -304,7 +294,7 @@ void TestSmsEngine::stopGivesTheSmsInHandItsTime()
     QFETCH(int, sendDelay);
     QFETCH(int, stopWait);
     QFETCH(bool, sentBeforeTheStopReturns);
-    SmsEngine::Timings timings = fastTimings();
+    SmsEngine::Timings timings = fastEngineTimings();
     timings.stopWait = stopWait;
     makeEngine(timings);
     m_sim.simulator().setDelay(QStringLiteral("SmsSend"), sendDelay);
