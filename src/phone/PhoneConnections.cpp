@@ -55,8 +55,12 @@ PhoneConnections& PhoneConnections::instance()
     static EngineEventLog log(settings);
     // Owned by the application, so the slots' threads end before it does.
     static QPointer<PhoneConnections> connections;
-    if (!connections)
+    if (!connections) {
         connections = new PhoneConnections(settings, log, {}, QCoreApplication::instance());
+        // A slot ends its worker through an event, and the application stops delivering
+        // events once it is on its way out: end the slots while it still delivers them.
+        qAddPostRoutine([] { delete connections.data(); });
+    }
     return *connections;
 }
 
