@@ -261,9 +261,9 @@ void TestEngineReliability::manyProcessesOneHome()
                       {QStringLiteral("gateway"), QStringLiteral("balance"), QStringLiteral("1")});
         QVERIFY(!integrity().isEmpty());
         QVERIFY(queue.waitForFinished(30000));
-        QCOMPARE(queue.exitCode(), 0);
+        QVERIFY2(queue.exitCode() == 0, queue.readAllStandardError().constData());
         QVERIFY(balance.waitForFinished(30000));
-        QCOMPARE(balance.exitCode(), 0);
+        QVERIFY2(balance.exitCode() == 0, balance.readAllStandardError().constData());
     }
     // The figures are printed either way, so the wait ends without failing.
     const bool allSent = QTest::qWaitFor([&] { return sentRows() >= numbers.size(); }, 30000);
