@@ -4,20 +4,23 @@ namespace {
 
 using Entry = MainMenuModel::Entry;
 
-Entry menu(MainCommand id, const char* caption, const char* parent, bool shown = true,
+Entry item(MainCommand id, const char* caption, const char* parent, bool shown = true,
            std::optional<Gateway> gateway = std::nullopt)
 {
-    Entry e{id, QString::fromUtf8(caption), QString::fromUtf8(parent), shown};
-    e.isMenu = true;
+    Entry e;
+    e.id = id;
+    e.caption = QString::fromUtf8(caption);
+    e.parent = QString::fromUtf8(parent);
+    e.shown = shown;
     e.gateway = gateway;
     return e;
 }
 
-Entry item(MainCommand id, const char* caption, const char* parent, bool shown = true,
+Entry menu(MainCommand id, const char* caption, const char* parent, bool shown = true,
            std::optional<Gateway> gateway = std::nullopt)
 {
-    Entry e{id, QString::fromUtf8(caption), QString::fromUtf8(parent), shown};
-    e.gateway = gateway;
+    Entry e = item(id, caption, parent, shown, gateway);
+    e.isMenu = true;
     return e;
 }
 

@@ -89,7 +89,7 @@ class MainMenuModel
 public:
     struct Entry
     {
-        MainCommand id;
+        MainCommand id{};
         QString caption;
         QString parent;    // caption of the menu holding it; empty for the menu bar
         bool shown = true; // visible when the program starts
