@@ -136,3 +136,9 @@ SmsEngine::Timings fastEngineTimings()
     timings.stopWait = 200;
     return timings;
 }
+
+EnginePhones::EnginePhones(EngineTestDatabase& database)
+    : settings(database.home().filePath(QStringLiteral("SmsServer.ini")))
+    , log(settings)
+    , connections(settings, log)
+{}

@@ -2,6 +2,9 @@
 
 #include "TestHome.h"
 #include "engine/SmsEngine.h"
+#include "phone/EngineEventLog.h"
+#include "phone/PhoneConnections.h"
+#include "phone/SmsServerSettings.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -46,3 +49,13 @@ private:
 // Send ticks of a few milliseconds and a short stop; the reconnect and receive timers
 // never fire by themselves (tests trigger what they do).
 SmsEngine::Timings fastEngineTimings();
+
+// The phone connections of the test's program home, with no phone switched on.
+struct EnginePhones
+{
+    explicit EnginePhones(EngineTestDatabase& database);
+
+    SmsServerSettings settings;
+    EngineEventLog log;
+    PhoneConnections connections;
+};

@@ -57,9 +57,7 @@ private:
     ScriptedDialogService m_dialogs;
     std::unique_ptr<ScriptedDialogService::Scope> m_scope;
     std::unique_ptr<EngineTestDatabase> m_db;
-    std::unique_ptr<SmsServerSettings> m_settings;
-    std::unique_ptr<EngineEventLog> m_log;
-    std::unique_ptr<PhoneConnections> m_phones;
+    std::unique_ptr<EnginePhones> m_phones;
     std::unique_ptr<SmsEngine> m_engine;
     std::unique_ptr<MainWindowFixture> m_main;
     QPointer<SmsMonitorWindow> m_monitor;
@@ -77,10 +75,8 @@ void TestEngineCommands::init()
     m_dialogs.clear();
     m_scope = std::make_unique<ScriptedDialogService::Scope>(m_dialogs);
     m_db = std::make_unique<EngineTestDatabase>();
-    m_settings = std::make_unique<SmsServerSettings>(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
-    m_log = std::make_unique<EngineEventLog>(*m_settings);
-    m_phones = std::make_unique<PhoneConnections>(*m_settings, *m_log);
-    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones,
+    m_phones = std::make_unique<EnginePhones>(*m_db);
+    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), m_phones->connections,
                                            fastEngineTimings());
 }
 
@@ -89,8 +85,6 @@ void TestEngineCommands::cleanup()
     m_main.reset();
     m_engine.reset();
     m_phones.reset();
-    m_log.reset();
-    m_settings.reset();
     NetCommands::setAfterGatewayWindowHook({});
     GatewayProxies::setSmsService(nullptr);
     GatewayProxies::setTeleService(nullptr);

@@ -46,7 +46,8 @@ private:
     void makeEngine(SmsEngine::Timings timings = fastEngineTimings())
     {
         m_engine.reset();
-        m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones, timings);
+        m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), m_phones->connections,
+                                               timings);
     }
     void configureGateway(const QString& url = {})
     {
@@ -66,9 +67,7 @@ private:
 
     SimulatorThread m_sim;
     std::unique_ptr<EngineTestDatabase> m_db;
-    std::unique_ptr<SmsServerSettings> m_settings;
-    std::unique_ptr<EngineEventLog> m_log;
-    std::unique_ptr<PhoneConnections> m_phones;
+    std::unique_ptr<EnginePhones> m_phones;
     std::unique_ptr<SmsEngine> m_engine;
 };
 
@@ -83,9 +82,7 @@ void TestSmsEngine::init()
     m_sim.simulator().addAccount(QStringLiteral("sms"), QStringLiteral("shop"), QStringLiteral("pw"), 100000);
     m_db = std::make_unique<EngineTestDatabase>();
     configureGateway();
-    m_settings = std::make_unique<SmsServerSettings>(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
-    m_log = std::make_unique<EngineEventLog>(*m_settings);
-    m_phones = std::make_unique<PhoneConnections>(*m_settings, *m_log);
+    m_phones = std::make_unique<EnginePhones>(*m_db);
     makeEngine();
 }
 
@@ -93,8 +90,6 @@ void TestSmsEngine::cleanup()
 {
     m_engine.reset();
     m_phones.reset();
-    m_log.reset();
-    m_settings.reset();
     GatewayProxies::setSmsService(nullptr);
     m_db.reset();
 }
@@ -112,9 +107,9 @@ void TestSmsEngine::startsWithTheGatewayAndSendsQueuedRows()
     QVERIFY(m_engine->sendTimerActive());
     QVERIFY(m_engine->receiveTimerActive());
     QVERIFY(!m_engine->reconnectTimerActive());
-    QVERIFY(!m_log->rows().isEmpty());
-    QCOMPARE(m_log->rows().last().caption, QStringLiteral("网络"));
-    QVERIFY(m_log->rows().last().text.startsWith(QStringLiteral("短信网关连接")));
+    QVERIFY(!m_phones->log.rows().isEmpty());
+    QCOMPARE(m_phones->log.rows().last().caption, QStringLiteral("网络"));
+    QVERIFY(m_phones->log.rows().last().text.startsWith(QStringLiteral("短信网关连接")));
 
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 10000);
     QTRY_COMPARE(m_engine->outgoingList().rows().size(), 1);
@@ -128,10 +123,10 @@ void TestSmsEngine::switchesToThePhoneAndBack()
     DummyPhoneFolder phone;
     phone.putInbox(1, QStringLiteral("+8613912345678"), QStringLiteral("在吗"),
                    QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
-    m_settings->setReceive(1, true);
-    m_settings->setSend(1, true);
-    m_settings->setPort(1, phone.path());
-    m_settings->setConnection(1, QStringLiteral("none"));
+    m_phones->settings.setReceive(1, true);
+    m_phones->settings.setSend(1, true);
+    m_phones->settings.setPort(1, phone.path());
+    m_phones->settings.setConnection(1, QStringLiteral("none"));
     QVERIFY(m_engine->start());
     m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 0);
 
@@ -142,7 +137,7 @@ void TestSmsEngine::switchesToThePhoneAndBack()
     QCOMPARE(changing.size(), 1);
     QCOMPARE(started.size(), 1);
     QCOMPARE(started.first().first().value<SendingMethod>(), SendingMethod::Phone);
-    QCOMPARE(m_phones->statusText(), QStringLiteral("短信发送方式：手机发送"));
+    QCOMPARE(m_phones->connections.statusText(), QStringLiteral("短信发送方式：手机发送"));
 
     const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("手机发送"));
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 15000);
@@ -157,7 +152,7 @@ void TestSmsEngine::switchesToThePhoneAndBack()
     // Back to the gateway: the phone's connection ends and rows go through the gateway.
     m_sim.simulator().setBalance(QStringLiteral("sms"), QStringLiteral("shop"), 100000);
     QVERIFY(m_engine->changeMethod(SendingMethod::MobileGateway));
-    QVERIFY(!m_phones->slot(1)->inUse());
+    QVERIFY(!m_phones->connections.slot(1)->inUse());
     const qint64 next = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("网关发送"));
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(next), QStringLiteral("发送成功"), 10000);
     QCOMPARE(smsSends(), 1);
@@ -170,7 +165,7 @@ void TestSmsEngine::lowBalancePausesUntilTheGatewayStartsAgain()
     QVERIFY(m_engine->start());
     QTRY_VERIFY_WITH_TIMEOUT(!m_engine->sendTimerActive(), 10000);
     QVERIFY(m_engine->reconnectTimerActive());
-    QVERIFY(m_log->rows().last().text.endsWith(QStringLiteral("帐号余额不足")));
+    QVERIFY(m_phones->log.rows().last().text.endsWith(QStringLiteral("帐号余额不足")));
     QCOMPARE(m_db->status(id), QStringLiteral("尚未发送"));
 
     // What the reconnect timer does a minute later: the gateway starts and sending resumes.
@@ -250,9 +245,11 @@ void TestSmsEngine::threadFailuresReachTheEventLog()
     QSignalSpy counters(m_engine.get(), &SmsEngine::countersChanged);
     QVERIFY(m_engine->start());
     QTRY_VERIFY(m_engine->state().errors.load() >= 1);
-    QTRY_VERIFY(std::any_of(m_log->rows().cbegin(), m_log->rows().cend(), [](const EngineEventRow& row) {
-        return row.caption == QStringLiteral("网络") && row.text.startsWith(QStringLiteral("短信引擎出错"));
-    }));
+    QTRY_VERIFY(std::any_of(m_phones->log.rows().cbegin(), m_phones->log.rows().cend(),
+                            [](const EngineEventRow& row) {
+                                return row.caption == QStringLiteral("网络")
+                                       && row.text.startsWith(QStringLiteral("短信引擎出错"));
+                            }));
     QTRY_VERIFY(counters.size() >= 2);
 }
 
@@ -275,9 +272,9 @@ void TestSmsEngine::unopenableDatabaseIsReported()
     QVERIFY(m_engine->sendThread()->resume());
     QVERIFY(m_engine->sendThread()->waitUntilSuspended(10000));
     QCOMPARE(m_engine->state().errors.load(), 1);
-    QTRY_VERIFY(!m_log->rows().isEmpty());
-    QVERIFY(m_log->rows().last().text.startsWith(QStringLiteral("短信引擎出错")));
-    QVERIFY(m_log->rows().last().text.contains(QStringLiteral("无法打开数据库")));
+    QTRY_VERIFY(!m_phones->log.rows().isEmpty());
+    QVERIFY(m_phones->log.rows().last().text.startsWith(QStringLiteral("短信引擎出错")));
+    QVERIFY(m_phones->log.rows().last().text.contains(QStringLiteral("无法打开数据库")));
 }
 
 void TestSmsEngine::stopGivesTheSmsInHandItsTime_data()

@@ -33,7 +33,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<SmsMonitorWindow> makeWindow()
     {
-        return std::make_unique<SmsMonitorWindow>(*m_engine, *m_phones);
+        return std::make_unique<SmsMonitorWindow>(*m_engine, m_phones->connections);
     }
     static QStringList column(QTableView* view, int column)
     {
@@ -51,27 +51,21 @@ private:
     }
 
     std::unique_ptr<EngineTestDatabase> m_db;
-    std::unique_ptr<SmsServerSettings> m_settings;
-    std::unique_ptr<EngineEventLog> m_log;
-    std::unique_ptr<PhoneConnections> m_phones;
+    std::unique_ptr<EnginePhones> m_phones;
     std::unique_ptr<SmsEngine> m_engine;
 };
 
 void TestSmsMonitorWindow::init()
 {
     m_db = std::make_unique<EngineTestDatabase>();
-    m_settings = std::make_unique<SmsServerSettings>(m_db->home().filePath(QStringLiteral("SmsServer.ini")));
-    m_log = std::make_unique<EngineEventLog>(*m_settings);
-    m_phones = std::make_unique<PhoneConnections>(*m_settings, *m_log);
-    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), *m_phones);
+    m_phones = std::make_unique<EnginePhones>(*m_db);
+    m_engine = std::make_unique<SmsEngine>(m_db->homePath(), AppConfig::current(), m_phones->connections);
 }
 
 void TestSmsMonitorWindow::cleanup()
 {
     m_engine.reset();
     m_phones.reset();
-    m_log.reset();
-    m_settings.reset();
     GatewayProxies::setSmsService(nullptr);
     m_db.reset();
 }
@@ -132,8 +126,8 @@ void TestSmsMonitorWindow::sortingDefaultsAndPersists()
         for (int c : clicks)
             Q_EMIT window->outgoingList()->horizontalHeader()->sectionClicked(c);
     }
-    QCOMPARE(m_settings->sortColumn(SmsServerSettings::SortList::Outgoing), column);
-    QCOMPARE(m_settings->sortUp(SmsServerSettings::SortList::Outgoing), ascending);
+    QCOMPARE(m_phones->settings.sortColumn(SmsServerSettings::SortList::Outgoing), column);
+    QCOMPARE(m_phones->settings.sortUp(SmsServerSettings::SortList::Outgoing), ascending);
 
     // After a restart the list sorts the same way, case-insensitively, new rows included.
     auto window = makeWindow();
@@ -164,14 +158,14 @@ void TestSmsMonitorWindow::countersShowInTheCaptions()
 
 void TestSmsMonitorWindow::eventLogGroupFollowsTheLog()
 {
-    m_settings->setUseGatewayLog(false);
+    m_phones->settings.setUseGatewayLog(false);
     auto window = makeWindow();
     window->show();
     window->pages()->setCurrentIndex(2);
-    m_log->addDeviceEvent(EngineEventLog::NoDevice, QStringLiteral("开始连接"));
+    m_phones->log.addDeviceEvent(EngineEventLog::NoDevice, QStringLiteral("开始连接"));
     QTRY_VERIFY(!window->logGroup()->isVisible());
     // A network line shows the group again.
-    m_log->addNetworkEvent(1, QStringLiteral("短信网关连接"), 0, QStringLiteral("成功"));
+    m_phones->log.addNetworkEvent(1, QStringLiteral("短信网关连接"), 0, QStringLiteral("成功"));
     QTRY_VERIFY(window->logGroup()->isVisible());
     QVERIFY(window->logList()->model()->rowCount() >= 1);
 }
