@@ -55,6 +55,9 @@ private Q_SLOTS:
     void folderThatCannotBeCreatedEndsTheSteps();
     void sixthAboutBoxOpensTheWebPage();
     void childWindowOpensOnce();
+    void unbuiltCommandsSaySo();
+    void dialNumber_data();
+    void dialNumber();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -310,6 +313,45 @@ void TestMainWindow::childWindowOpensOnce()
     QCOMPARE(created, 1);
     QCOMPARE(first, second);
     QCOMPARE(s.form->mdiArea()->subWindowList().size(), 1);
+}
+
+void TestMainWindow::unbuiltCommandsSaySo()
+{
+    MainWindowFixture s;
+    QVERIFY(s.form->startUp());
+    int aboutShown = 0;
+    QObject::connect(s.form->command(MainCommand::CompanyWeb), &QAction::triggered, s.form.get(),
+                     [&aboutShown] { ++aboutShown; });
+    s.form->announceUnbuiltCommands();
+
+    s.form->command(MainCommand::CompanyWeb)->trigger();
+    QCOMPARE(s.form->noticePanel()->text(), QString());
+    s.form->navigationAction(NavigationCommand::NewCustomer)->trigger();
+    QCOMPARE(s.form->noticePanel()->text(), QStringLiteral("此功能尚未开放"));
+    s.form->showNotice(QString());
+    s.form->command(MainCommand::SendSms)->trigger();
+    QCOMPARE(s.form->noticePanel()->text(), QStringLiteral("此功能尚未开放"));
+    QCOMPARE(aboutShown, 1);
+}
+
+void TestMainWindow::dialNumber_data()
+{
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("a softphone takes it") << true << QString();
+    QTest::newRow("nothing takes tel: links") << false << QStringLiteral("没有可以拨号的程序");
+}
+
+void TestMainWindow::dialNumber()
+{
+    QFETCH(bool, taken);
+    QFETCH(QString, notice);
+    MainWindowFixture s;
+    QVERIFY(s.form->startUp());
+    s.urlsTaken = taken;
+    s.form->dialNumber(QStringLiteral(" 13800138000 "));
+    QCOMPARE(s.openedUrls, QList<QUrl>{QUrl(QStringLiteral("tel:13800138000"))});
+    QCOMPARE(s.form->noticePanel()->text(), notice);
 }
 
 QTEST_MAIN(TestMainWindow)

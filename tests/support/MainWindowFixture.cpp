@@ -26,7 +26,10 @@ MainWindowFixture::MainWindowFixture(int userId, const QString& userName)
     form->setSplashMilliseconds(0);
     form->setExecutablePath(
             QDir(qEnvironmentVariable("VELMORA_HOME")).filePath(QStringLiteral("velmora-sms")));
-    form->setUrlOpener([this](const QUrl& url) { openedUrls << url; });
+    form->setUrlOpener([this](const QUrl& url) {
+        openedUrls << url;
+        return urlsTaken;
+    });
 }
 
 MainWindowFixture::~MainWindowFixture() = default;

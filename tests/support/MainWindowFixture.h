@@ -32,6 +32,8 @@ struct MainWindowFixture
     std::function<void()> duringLogin;
     // Web pages and documents the window asked to open.
     QList<QUrl> openedUrls;
+    // What the opener answers: whether the desktop took the address.
+    bool urlsTaken = true;
 };
 
 // Answers the modal windows as they come up, one action each in order, and ends when

@@ -57,6 +57,7 @@ int main(int argc, char* argv[])
     // phone connections end.
     QObject::connect(&mainForm, &MainWindow::closing, engine.get(), [&engine] { engine->stop(); });
     wireSubsystems(mainForm, *engine);
+    mainForm.announceUnbuiltCommands();
 
     mainForm.show();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AboutDialog.h"
+#include "CommandAction.h"
 #include "SkinStyle.h"
 #include "app/AppDataModule.h"
 #include "app/MainMenuModel.h"
@@ -62,7 +63,7 @@ MainWindow::MainWindow(AppDataModule& dm, LoginFunction login, QWidget* parent)
     , m_dm(dm)
     , m_login(std::move(login))
     , m_executablePath(QCoreApplication::applicationFilePath())
-    , m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+    , m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     setObjectName(QStringLiteral("MainForm"));
     resize(1024, 700);
@@ -106,6 +107,7 @@ MainWindow::MainWindow(AppDataModule& dm, LoginFunction login, QWidget* parent)
     buildMenus();
     buildNavigationBar();
     buildStatusBar();
+    forEachCommandAction([](CommandAction* action) { action->markUnwired(); });
     connectOwnCommands();
 }
 
@@ -141,7 +143,7 @@ void MainWindow::buildMenus()
         }
         QAction*& action = m_commands[entry.id];
         if (!action) {
-            action = new QAction(entry.caption, this);
+            action = new CommandAction(entry.caption, this);
             action->setVisible(entry.shown);
             if (entry.gateway)
                 action->setData(toInt(*entry.gateway));
@@ -160,7 +162,7 @@ void MainWindow::buildNavigationBar()
     buttons->setSpacing(6);
     int index = 0;
     for (const MainMenuModel::NavigationEntry& entry : MainMenuModel::navigationEntries()) {
-        auto* action = new QAction(style()->standardIcon(navigationIcon(index++)), entry.caption, this);
+        auto* action = new CommandAction(style()->standardIcon(navigationIcon(index++)), entry.caption, this);
         action->setToolTip(entry.hint);
         action->setStatusTip(entry.hint);
         if (entry.menuCommand) {
@@ -443,7 +445,39 @@ DialogService& MainWindow::dialogService() const
     return ::dialogService();
 }
 
-void MainWindow::dialNumber(const QString&) {}
+void MainWindow::dialNumber(const QString& number)
+{
+    QUrl link;
+    link.setScheme(QStringLiteral("tel"));
+    link.setPath(number.trimmed());
+    if (!m_openUrl(link))
+        showNotice(QStringLiteral("没有可以拨号的程序"));
+}
+
+void MainWindow::forEachCommandAction(const std::function<void(CommandAction*)>& visit) const
+{
+    // A submenu's action belongs to its menu; every other command is ours.
+    for (const auto& [id, action] : m_commands) {
+        if (!action->menu())
+            visit(static_cast<CommandAction*>(action));
+    }
+    for (const auto& [id, action] : m_navigationActions)
+        visit(static_cast<CommandAction*>(action));
+}
+
+void MainWindow::showNotice(const QString& text)
+{
+    m_statusPanel2->setText(text);
+}
+
+void MainWindow::announceUnbuiltCommands()
+{
+    forEachCommandAction([this](CommandAction* action) {
+        if (!action->isWired())
+            connect(action, &QAction::triggered, this,
+                    [this] { showNotice(QStringLiteral("此功能尚未开放")); });
+    });
+}
 
 void MainWindow::showEvent(QShowEvent* event)
 {

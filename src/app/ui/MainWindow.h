@@ -22,6 +22,7 @@ class QSqlQueryModel;
 class QToolBox;
 class QUrl;
 class AppDataModule;
+class CommandAction;
 
 // The main window: the frame of the child windows, the menu bar, the navigation bar
 // of frequent commands and the status bar. Its creation finishes the program's
@@ -91,16 +92,23 @@ public:
     QLabel* userPanel() const { return m_statusPanel1; }
     QComboBox* cbSkinType() const { return m_cbSkinType; }
     QToolBox* plState() const { return m_plState; }
-    // The dial operation offered to the customer windows and directories. No dialling
-    // is done and nothing is shown.
+    // The dial operation offered to the customer windows and directories: the number
+    // goes to the desktop as a tel: link, which a softphone or a paired phone takes.
+    // Says so in the notice panel when nothing takes such links.
     void dialNumber(const QString& number);
+    // A short notice in the status bar's notice panel.
+    void showNotice(const QString& text);
+    // Every command no subsystem has taken says "此功能尚未开放" when used, rather than
+    // doing nothing. Called once all subsystems are wired.
+    void announceUnbuiltCommands();
 
     AppDataModule& dataModule() const { return m_dm; }
     AboutBoxCounter& aboutCounter() { return m_aboutCounter; }
     // "关于(&A)..." from the menu: the about box, modal.
     void showAbout();
-    // Opens web pages and documents; the desktop's handler unless replaced.
-    void setUrlOpener(std::function<void(const QUrl&)> opener) { m_openUrl = std::move(opener); }
+    // Opens web pages, documents and tel: links; the desktop's handler unless replaced.
+    // Returns whether something took the address.
+    void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
 
 Q_SIGNALS:
     // The user confirmed leaving; the window is about to close.
@@ -112,6 +120,7 @@ protected:
 
 private:
     void buildMenus();
+    void forEachCommandAction(const std::function<void(CommandAction*)>& visit) const;
     void buildNavigationBar();
     void buildStatusBar();
     void connectOwnCommands();
@@ -127,7 +136,7 @@ private:
     int m_splashMilliseconds = 2000;
     bool m_loggedIn = false;
     QString m_executablePath;
-    std::function<void(const QUrl&)> m_openUrl;
+    std::function<bool(const QUrl&)> m_openUrl;
     AboutBoxCounter m_aboutCounter;
 
     std::map<MainCommand, QAction*> m_commands;
