@@ -53,19 +53,33 @@ bool SmsRecordStore::exec(QSqlQuery& query, QString* error)
 bool SmsRecordStore::writeOutcome(qint64 id, const QString& status, int retries, const QString& commName,
                                   QString* error) const
 {
-    QSqlQuery q(m_db);
     const bool withPort = !commName.isNull();
-    q.prepare(withPort ? QStringLiteral("update SmsRecordTable set Status = :status, retries = :retries, "
-                                        "SmsTime = :time, CommName = :port where smsIndex = :id")
-                       : QStringLiteral("update SmsRecordTable set Status = :status, retries = :retries, "
-                                        "SmsTime = :time where smsIndex = :id"));
+    std::optional<QSqlQuery>& prepared = withPort ? m_outcomeWithPort : m_outcome;
+    if (!prepared) {
+        prepared.emplace(m_db);
+        const bool ready = prepared->prepare(
+                withPort ? QStringLiteral("update SmsRecordTable set Status = :status, retries = :retries, "
+                                          "SmsTime = :time, CommName = :port where smsIndex = :id")
+                         : QStringLiteral("update SmsRecordTable set Status = :status, retries = :retries, "
+                                          "SmsTime = :time where smsIndex = :id"));
+        if (!ready) {
+            if (error)
+                *error = prepared->lastError().text();
+            prepared.reset();
+            return false;
+        }
+    }
+    QSqlQuery& q = *prepared;
     q.bindValue(QStringLiteral(":status"), status);
     q.bindValue(QStringLiteral(":retries"), retries);
     q.bindValue(QStringLiteral(":time"), Clock::now().toString(Database::dateTimeFormat()));
     if (withPort)
         q.bindValue(QStringLiteral(":port"), commName);
     q.bindValue(QStringLiteral(":id"), id);
-    return exec(q, error);
+    const bool written = exec(q, error);
+    // Ends the statement at once, so it holds no lock between SMS.
+    q.finish();
+    return written;
 }
 
 bool SmsRecordStore::storeIncoming(const QString& time, const QString& name, const QString& number,

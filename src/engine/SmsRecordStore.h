@@ -2,10 +2,9 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <optional>
-
-class QSqlQuery;
 
 // A queued row as the send passes read it.
 struct QueuedSms
@@ -56,4 +55,7 @@ private:
     static bool exec(QSqlQuery& query, QString* error);
 
     QSqlDatabase m_db;
+    // A pass writes one outcome per SMS: the statements are prepared once.
+    mutable std::optional<QSqlQuery> m_outcome;
+    mutable std::optional<QSqlQuery> m_outcomeWithPort;
 };
