@@ -46,16 +46,18 @@ function(velmora_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE velmora_options velmora_testsupport Qt6::Test ${T_LIBS})
-  # One precompiled header per test folder: the folder's tests share its compile
-  # definitions (QtTest's build and source folders), so they can all reuse it.
-  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(MAKE_C_IDENTIFIER "velmora_testpch_${folder}" pch)
-  if(NOT TARGET ${pch})
-    add_library(${pch} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestPch.cpp)
-    target_link_libraries(${pch} PRIVATE velmora_options velmora_testsupport Qt6::Test)
-    target_precompile_headers(${pch} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TestPch.h)
+  # One precompiled header for every test. QtTest defines its build and source folders
+  # per folder, which would make the header unusable elsewhere; no test looks for data
+  # files through them, so they are left undefined.
+  set(testcase_folders -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  if(NOT TARGET velmora_testpch)
+    add_library(velmora_testpch OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestPch.cpp)
+    target_link_libraries(velmora_testpch PRIVATE velmora_options velmora_testsupport Qt6::Test)
+    target_compile_options(velmora_testpch PRIVATE ${testcase_folders})
+    target_precompile_headers(velmora_testpch PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TestPch.h)
   endif()
-  target_precompile_headers(${T_NAME} REUSE_FROM ${pch})
+  target_compile_options(${T_NAME} PRIVATE ${testcase_folders})
+  target_precompile_headers(${T_NAME} REUSE_FROM velmora_testpch)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
@@ -73,3 +75,25 @@ endfunction()
 
 # Headers are included by their path under src/, e.g. "util/IniFile.h".
 target_include_directories(velmora_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
+
+# Every window library (velmora_util_ui and each STATIC library of a src/<subsystem>/ui
+# folder) shares one precompiled header of the widget headers they all parse.
+function(velmora_precompile_window_libraries)
+  add_library(velmora_uipch OBJECT ${CMAKE_SOURCE_DIR}/src/util/ui/WidgetsPch.cpp)
+  target_link_libraries(velmora_uipch PRIVATE velmora_options Qt6::Widgets)
+  target_precompile_headers(velmora_uipch PRIVATE ${CMAKE_SOURCE_DIR}/src/util/ui/WidgetsPch.h)
+  target_precompile_headers(velmora_util_ui REUSE_FROM velmora_uipch)
+  file(GLOB folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/src/*/ui)
+  foreach(folder IN LISTS folders)
+    if(NOT EXISTS ${folder}/CMakeLists.txt)
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        target_precompile_headers(${target} REUSE_FROM velmora_uipch)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,6 +1,6 @@
 #pragma once
 
-// The headers nearly every test parses; compiled once per test folder.
+// The headers nearly every test parses; compiled once for all tests.
 #include <QApplication>
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,1 @@
+// Gives the precompiled header of the window libraries a target of its own.
