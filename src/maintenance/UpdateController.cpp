@@ -110,6 +110,9 @@ void UpdateController::cancelDownload()
 
 void UpdateController::watchTick()
 {
+    // Until the thread has ended, its last texts may still be on their way here.
+    if (!m_download || m_download->isRunning())
+        return;
     switch (state()) {
     case UpdateDownload::State::Failed: {
         m_timer2.stop();
