@@ -1,3 +1,4 @@
+#include "core/AppConfig.h"
 #include "maintenance/UpdateSignature.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@ private Q_SLOTS:
     void onlyTheSignedBytesVerify_data();
     void onlyTheSignedBytesVerify();
     void signingNeedsASecretKey();
+    void builtInUpdateKeyIsAPublicKey();
 
 private:
     QString write(const QString& name, const QByteArray& content) const;
@@ -72,6 +74,11 @@ void TestUpdateSignature::signingNeedsASecretKey()
                     .isEmpty());
     QVERIFY(!UpdateSignature::verifyFile(m_dir.filePath(QStringLiteral("missing")),
                                          UpdateSignature::signFile(file, pair.secretKey), pair.publicKey));
+}
+
+void TestUpdateSignature::builtInUpdateKeyIsAPublicKey()
+{
+    QVERIFY(UpdateSignature::isPublicKey(AppConfig().updatePublicKey()));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateSignature)
