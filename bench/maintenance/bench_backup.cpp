@@ -54,8 +54,9 @@ private:
             QString error;
             QSqlDatabase db = Database::open(m_path, name, false, &error);
             QSqlQuery queue(db);
-            queue.prepare(QStringLiteral("insert into SmsRecordTable(SmsTime,Name,PhoneNumber,SmsContent,Status,"
-                                         "retries) values(now(),'基准','13800000000','基准测试短信','尚未发送',0)"));
+            queue.prepare(QStringLiteral(
+                    "insert into SmsRecordTable(SmsTime,Name,PhoneNumber,SmsContent,Status,"
+                    "retries) values(now(),'基准','13800000000','基准测试短信','尚未发送',0)"));
             QSqlQuery send(db);
             send.prepare(QStringLiteral("update SmsRecordTable set Status='发送成功' where smsIndex=(select "
                                         "min(smsIndex) from SmsRecordTable where Status='尚未发送')"));
@@ -160,8 +161,8 @@ int main(int argc, char* argv[])
         err << "bench_backup: " << error << writer.error() << '\n';
         return 1;
     }
-    out << "backup: " << backupMs << " ms, " << QFileInfo(backup).size() / (1024 * 1024) << " MB; the writer committed "
-        << writer.commits() - commitsBefore << " transactions meanwhile\n";
+    out << "backup: " << backupMs << " ms, " << QFileInfo(backup).size() / (1024 * 1024)
+        << " MB; the writer committed " << writer.commits() - commitsBefore << " transactions meanwhile\n";
 
     timer.restart();
     QString integrity;
