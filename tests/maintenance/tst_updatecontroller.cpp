@@ -24,6 +24,7 @@ private Q_SLOTS:
     void failedDownloadLeavesTheInstallation_data();
     void failedDownloadLeavesTheInstallation();
     void cancelLeavesTheInstallation();
+    void packageInstallIsLeftToThePackageManager();
 
 private:
     static UpdateController::Timings immediate() { return {0, 0}; }
@@ -168,6 +169,23 @@ void TestUpdateController::cancelLeavesTheInstallation()
     QCOMPARE(failed.count(), 0);
     QCOMPARE(controller.closeRequested(), UpdateController::CloseAnswer::Close);
     QVERIFY(fixture.installationUnchanged());
+}
+
+void TestUpdateController::packageInstallIsLeftToThePackageManager()
+{
+    UpdateFixture fixture;
+    fixture.publish(UpdateFixture::newExecutable());
+    UpdateController::Settings settings = fixture.settings();
+    // Not a file of ours to replace (as an executable under /usr is not).
+    settings.executablePath = fixture.home.filePath(QStringLiteral("no-such-folder/velmora-sms"));
+    UpdateController controller(settings, immediate());
+    QVERIFY(!controller.canUpdate());
+    QVERIFY(!controller.checkEnabled());
+    QVERIFY(controller.statusText().contains(QStringLiteral("软件包管理器")));
+    controller.start();
+    QVERIFY(!controller.firstCheckArmed());
+    controller.check();
+    QCOMPARE(fixture.server.requestCount(QStringLiteral("version.txt")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateController)
