@@ -1,4 +1,5 @@
 #include "DatabaseFiles.h"
+#include "EngineTestDatabase.h"
 #include "MainWindowFixture.h"
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void closingDuringTheDownloadAsksToCancel();
     void menuOpensTheWindows_data();
     void menuOpensTheWindows();
+    void restoreFromTheMenuStopsTheEngineUntilItFails_data();
+    void restoreFromTheMenuStopsTheEngineUntilItFails();
 
 private:
     ScriptedDialogService m_dialogs;
@@ -321,6 +324,55 @@ void TestMaintenanceWindows::menuOpensTheWindows()
     main.form->command(command)->trigger();
     QCOMPARE(opened, window);
     QVERIFY(main.form->noticePanel()->text().isEmpty());
+}
+
+void TestMaintenanceWindows::restoreFromTheMenuStopsTheEngineUntilItFails_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<bool>("restored");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("restored: the program ends") << 0 << true << "恢复成功,程序将关闭, 请重新运行该程序！";
+    // SQLite cannot write pages of another size into the live file: a failure after the stop.
+    QTest::newRow("failed: the engine runs again") << 8192 << false << "恢复失败，请重新进行恢复操作！";
+}
+
+void TestMaintenanceWindows::restoreFromTheMenuStopsTheEngineUntilItFails()
+{
+    QFETCH(int, pageSize);
+    QFETCH(bool, restored);
+    QFETCH(QString, message);
+    EngineTestDatabase database;
+    const QString backup = database.home().filePath(QStringLiteral("backup/chosen.db"));
+    DatabaseFiles::create(backup, QStringLiteral("backup"), {}, pageSize);
+    EnginePhones phones(database);
+    SmsEngine engine(database.homePath(), AppConfig::current(), phones.connections, fastEngineTimings());
+    QString error;
+    QVERIFY2(engine.start(SendingMethod::Phone, &error), qPrintable(error));
+    MainWindowFixture main;
+    QVERIFY(main.form->startUp());
+    installMaintenanceCommands(*main.form, engine);
+    QSignalSpy closing(main.form.get(), &MainWindow::closing);
+
+    answerModals(this, {[](QWidget* modal) {
+                     auto* window = qobject_cast<RestoreDialog*>(modal);
+                     QVERIFY(window);
+                     connect(window, &RestoreDialog::restoreFinished, window, [window] {
+                         if (window->isVisible())
+                             window->close();
+                     });
+                     window->fileList()->setCurrentRow(0);
+                     window->restoreButton()->click();
+                 }});
+    main.form->command(MainCommand::Restore)->trigger();
+
+    QCOMPARE(engine.isRunning(), !restored);
+    QCOMPARE(closing.count(), restored ? 1 : 0);
+    QCOMPARE(engine.method(), SendingMethod::Phone);
+    QVERIFY2(m_dialogs.lastText().startsWith(message), qPrintable(m_dialogs.lastText()));
+    QCOMPARE(DatabaseFiles::markers(ProgramDatabase::filePath(database.homePath()))
+                     .contains(QStringLiteral("backup")),
+             restored);
+    engine.stop();
 }
 
 QTEST_MAIN(TestMaintenanceWindows)
