@@ -31,9 +31,14 @@ QString SingleInstance::serverName(const QString& homePath)
     return QStringLiteral("VelmoraSmsByTobrin-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
 }
 
+QString SingleInstance::lockFilePath() const
+{
+    return m_homePath + QStringLiteral("/.velmora-sms.lock");
+}
+
 bool SingleInstance::acquire()
 {
-    m_lock = std::make_unique<QLockFile>(m_homePath + QStringLiteral("/.velmora-sms.lock"));
+    m_lock = std::make_unique<QLockFile>(lockFilePath());
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
         m_server = new QLocalServer(this);
@@ -54,6 +59,17 @@ bool SingleInstance::acquire()
     signalRunningCopy();
     m_lock.reset();
     return false;
+}
+
+bool SingleInstance::hold()
+{
+    m_lock = std::make_unique<QLockFile>(lockFilePath());
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0))
+        return true;
+    const bool heldByOther = m_lock->error() == QLockFile::LockFailedError;
+    m_lock.reset();
+    return !heldByOther;
 }
 
 bool SingleInstance::signalRunningCopy() const

@@ -21,6 +21,10 @@ public:
     // True when this process is the running copy. Otherwise the running copy has been
     // asked to come forward (when it could be reached) and this process should end.
     bool acquire();
+    // Takes the lock as acquire() does, but neither listens nor asks the running copy to
+    // come forward: for a tool that must have the program home to itself while it works.
+    // False when a running copy holds the lock.
+    bool hold();
 
     // The local socket name: "VelmoraSmsByTobrin", the user and the program home.
     static QString serverName(const QString& homePath);
@@ -30,6 +34,7 @@ Q_SIGNALS:
     void raiseRequested();
 
 private:
+    QString lockFilePath() const;
     bool signalRunningCopy() const;
     void acceptConnections();
 

@@ -36,6 +36,8 @@ const QVector<AppConfig::KeySpec>& AppConfig::keys()
              text("Copyright © 2026 维莫拉软件工作室 版权所有")},
             {Key::UpdateAddress, text("update"), text("updateaddr"), Kind::Text,
              text("http://www.velmora.cn/update/")},
+            {Key::UpdatePublicKey, text("update"), text("publicKey"), Kind::Text, builtInUpdatePublicKey()},
+            {Key::BackupFolder, text("backup"), text("folder"), Kind::Text, text("backup")},
             {Key::SkinIndex, text("other"), text("SkinIndex"), Kind::Integer, 0, 0, 1},
             {Key::PasswordFlag, text("other"), text("pwflag"), Kind::Integer, 1, INT_MIN, INT_MAX},
             {Key::HideCompanyFlag, text("other"), text("HideCompanyflag"), Kind::Integer, 0, INT_MIN,

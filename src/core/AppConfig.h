@@ -23,6 +23,8 @@ public:
         CompanyWeb,
         Copyright,
         UpdateAddress,
+        UpdatePublicKey,
+        BackupFolder,
         SkinIndex,
         PasswordFlag,
         HideCompanyFlag,
@@ -59,6 +61,11 @@ public:
     static QString compiledFileVersion();
     // Where both gateways live when conf.ini names no other host.
     static QString builtInGatewayHost() { return QStringLiteral("http://sms.velmora.cn"); }
+    // The maker's update signing key, in force when conf.ini names no other.
+    static QString builtInUpdatePublicKey()
+    {
+        return QStringLiteral("MeJNAl+iE9WyuligRDDRY5bMeNqkqdRYjyRjHLAXmFM=");
+    }
     // A host as conf.ini may give it, made usable: trimmed, without trailing "/", with
     // "http://" when it names no scheme; the built-in host when empty.
     static QString normalizedGatewayHost(const QString& configured);
@@ -83,6 +90,11 @@ public:
     QString companyWeb() const { return value(Key::CompanyWeb).toString(); }
     QString copyright() const { return value(Key::Copyright).toString(); }
     QString updateAddress() const { return value(Key::UpdateAddress).toString(); }
+    // The key that signs the update server's executables (base64 Ed25519).
+    QByteArray updatePublicKey() const { return value(Key::UpdatePublicKey).toString().trimmed().toLatin1(); }
+    // Where backups go unless the user picks another folder; relative to the program home
+    // unless absolute.
+    QString backupFolder() const { return value(Key::BackupFolder).toString(); }
     int skinIndex() const { return value(Key::SkinIndex).toInt(); }
     // 1 while the administrator's password is still empty.
     int pwflag() const { return value(Key::PasswordFlag).toInt(); }

@@ -3,6 +3,7 @@
 #include "app/ui/MainWindow.h"
 #include "auth/ui/AuthCommands.h"
 #include "engine/ui/EngineCommands.h"
+#include "maintenance/ui/MaintenanceCommands.h"
 #include "net/ui/NetCommands.h"
 #include "phone/ui/PhoneCommands.h"
 
@@ -12,4 +13,5 @@ void wireSubsystems(MainWindow& mainForm, SmsEngine& engine)
     installPhoneCommands(mainForm);
     installNetCommands(mainForm);
     installEngineCommands(mainForm, engine);
+    installMaintenanceCommands(mainForm, engine);
 }
