@@ -87,10 +87,6 @@ std::optional<int> CustomerStore::addCustomer(const QVariantMap& given, const QL
     if (findColumn(columns, groupColumn) == columns.cend())
         columns.insert(groupColumn, CustomerIds::defaultGroup);
 
-    const std::optional<QList<QString>> names = columnNames(columns);
-    if (!names)
-        return std::nullopt;
-
     Transaction transaction(m_db);
     if (!transaction.isActive()) {
         fail(transaction.error());
@@ -99,6 +95,9 @@ std::optional<int> CustomerStore::addCustomer(const QVariantMap& given, const QL
     QSqlQuery q(m_db);
     const std::optional<int> id = nextId(q, TableIds::Table::Customers, &m_lastError);
     if (!id)
+        return std::nullopt;
+    const std::optional<QList<QString>> names = columnNames(columns);
+    if (!names)
         return std::nullopt;
     const QString placeholders = QStringLiteral(", ?").repeated(names->size());
     q.prepare(QStringLiteral("insert into cust_info(cust_id, ") + names->join(QStringLiteral(", "))

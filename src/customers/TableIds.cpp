@@ -35,8 +35,11 @@ std::optional<int> TableIds::next(QSqlQuery& query, Table table, QString* error)
 {
     const IdColumn id = idColumn(table);
     // A write that changes nothing: a deferred transaction becomes the writer here (and
-    // waits for another one to finish), so the maximum read next is the latest.
-    const QString claim = QStringLiteral("delete from %1 where 0").arg(QLatin1String(id.table));
+    // waits for another one to finish), so the maximum read next is the latest. The lock
+    // covers the whole file; it is taken on cust_group because that table has no
+    // triggers: a statement that may fire the search index's triggers reads the index
+    // before it asks for the lock, and a writer that read first cannot wait for the lock.
+    const QString claim = QStringLiteral("delete from cust_group where 0");
     const QString maximum =
             QStringLiteral("select max(%1) from %2").arg(QLatin1String(id.column), QLatin1String(id.table));
     if (!query.exec(claim) || !query.exec(maximum) || !query.next()) {
