@@ -143,10 +143,12 @@ bool CustomerStore::updateCustomer(int customerId, const QVariantMap& given)
     Transaction transaction(m_db);
     if (!transaction.isActive())
         return fail(transaction.error());
+    QSqlQuery q(m_db);
+    if (!TableIds::claimWriteLock(q, &m_lastError))
+        return false;
     QStringList assignments;
     for (const QString& name : *names)
         assignments.append(name + QStringLiteral(" = ?"));
-    QSqlQuery q(m_db);
     q.prepare(QStringLiteral("update cust_info set ") + assignments.join(QStringLiteral(", "))
               + QStringLiteral(" where cust_id = ?"));
     for (const QVariant& value : std::as_const(columns))
@@ -192,7 +194,7 @@ bool CustomerStore::deleteBusinessRecord(int busiId)
         if (!transaction.isActive())
             return fail(transaction.error());
         QSqlQuery q(m_db);
-        if (!deleteBusinessRecordRows(q, busiId, &files))
+        if (!TableIds::claimWriteLock(q, &m_lastError) || !deleteBusinessRecordRows(q, busiId, &files))
             return false;
         if (!transaction.commit())
             return fail(transaction.error());
@@ -231,6 +233,8 @@ bool CustomerStore::deleteCustomers(const QList<int>& customerIds)
         if (!transaction.isActive())
             return fail(transaction.error());
         QSqlQuery q(m_db);
+        if (!TableIds::claimWriteLock(q, &m_lastError))
+            return false;
         for (const int customerId : customerIds) {
             q.prepare(QStringLiteral("select file_path from cust_files where cust_id = ?"));
             q.addBindValue(customerId);
@@ -278,6 +282,8 @@ bool CustomerStore::mirrorPhoneColumns(int customerId)
     if (!transaction.isActive())
         return fail(transaction.error());
     QSqlQuery q(m_db);
+    if (!TableIds::claimWriteLock(q, &m_lastError))
+        return false;
     q.prepare(QStringLiteral(
             "select mp1, mp2, mp3, home_tel1, home_tel2, home_tel3, comp_tel1, comp_tel2, comp_tel3 "
             "from cust_info where cust_id = ?"));
