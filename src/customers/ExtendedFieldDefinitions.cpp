@@ -1,5 +1,6 @@
 #include "ExtendedFieldDefinitions.h"
 
+#include "customers/TableIds.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "util/Clock.h"
@@ -55,11 +56,13 @@ std::optional<int> ExtendedFieldDefinitions::add(const ExtendedFieldDefinition& 
         return std::nullopt;
     }
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("select coalesce(max(Ext_id), 0) from cust_ext_object")) || !q.next()) {
-        fail(Database::describe(q.lastError()));
+    QString error;
+    const std::optional<int> nextId = TableIds::next(q, TableIds::Table::ExtendedFields, &error);
+    if (!nextId) {
+        fail(error);
         return std::nullopt;
     }
-    const int extId = std::max(q.value(0).toInt(), 0) + 1;
+    const int extId = *nextId;
     const QString name = definition.name.trimmed();
     const QString now = timeText(Clock::now());
     q.prepare(QStringLiteral("insert into cust_ext_object(Ext_id, ext_name, ifTel, create_date, update_time, "

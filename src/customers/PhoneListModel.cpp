@@ -159,22 +159,22 @@ std::optional<int> PhoneListModel::type(int row) const
     return row >= 0 && row < m_rows.size() ? m_rows[row].type : std::nullopt;
 }
 
-PhoneListModel::PhoneType PhoneListModel::guessedType(const QString& digits)
+CustomerPhone::Type PhoneListModel::guessedType(const QString& digits)
 {
     for (const char* prefix : {"13", "15", "013", "015"})
         if (digits.startsWith(QLatin1String(prefix)))
-            return Mobile;
-    return FixedLine;
+            return CustomerPhone::Mobile;
+    return CustomerPhone::FixedLine;
 }
 
 QString PhoneListModel::typeText(int type)
 {
     switch (type) {
-    case FixedLine:
+    case CustomerPhone::FixedLine:
         return QStringLiteral("－固定电话");
-    case Mobile:
+    case CustomerPhone::Mobile:
         return QStringLiteral("－移动电话");
-    case Fax:
+    case CustomerPhone::Fax:
         return QStringLiteral("－传真号码");
     default:
         return {};

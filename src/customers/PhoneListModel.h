@@ -1,5 +1,7 @@
 #pragma once
 
+#include "customers/CustomerPhone.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QSqlDatabase>
@@ -16,7 +18,6 @@ class PhoneListModel : public QAbstractTableModel
 
 public:
     enum Column { DialColumn, TelColumn, TelTypeIdColumn, TypeColumn, NoteColumn, ColumnCount };
-    enum PhoneType { FixedLine = 0, Mobile = 1, Fax = 2 };
 
     // postCustomer posts a pending new customer and answers its id (nullopt on failure);
     // a number can only be written for a customer that exists.
@@ -44,7 +45,7 @@ public:
 
     // The type a number without a chosen type gets: mobile for 13x and 15x numbers,
     // also with a leading 0, otherwise a fixed line.
-    static PhoneType guessedType(const QString& digits);
+    static CustomerPhone::Type guessedType(const QString& digits);
     static QString typeText(int type);
 
     int rowCount(const QModelIndex& parent = {}) const override;
