@@ -10,4 +10,9 @@ struct CustomerPhone
 
     QString tel;
     int type = FixedLine;
+
+    // A number as a user typed it: its digits only, and the type its prefix suggests
+    // (mobile for 13, 15, 013 and 015, a fixed line otherwise).
+    static CustomerPhone fromTyped(const QString& typed);
+    static Type typeForDigits(const QString& digits);
 };

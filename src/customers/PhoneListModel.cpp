@@ -69,7 +69,7 @@ bool PhoneListModel::post()
     m_customerId = customer;
     Row& row = m_rows[m_pendingRow];
     const QString tel = digitsOnly(row.tel.trimmed());
-    const int type = row.type.value_or(int(guessedType(tel)));
+    const int type = row.type.value_or(int(CustomerPhone::typeForDigits(tel)));
 
     Transaction transaction(m_db);
     if (!transaction.isActive())
@@ -157,14 +157,6 @@ QString PhoneListModel::tel(int row) const
 std::optional<int> PhoneListModel::type(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows[row].type : std::nullopt;
-}
-
-CustomerPhone::Type PhoneListModel::guessedType(const QString& digits)
-{
-    for (const char* prefix : {"13", "15", "013", "015"})
-        if (digits.startsWith(QLatin1String(prefix)))
-            return CustomerPhone::Mobile;
-    return CustomerPhone::FixedLine;
 }
 
 QString PhoneListModel::typeText(int type)

@@ -43,9 +43,6 @@ public:
     QString tel(int row) const;
     std::optional<int> type(int row) const;
 
-    // The type a number without a chosen type gets: mobile for 13x and 15x numbers,
-    // also with a leading 0, otherwise a fixed line.
-    static CustomerPhone::Type guessedType(const QString& digits);
     static QString typeText(int type);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,4 +1,4 @@
-#include "CustomerDbFixture.h"
+#include "CustomerTestDatabase.h"
 #include "customers/CustomerCatalogueModel.h"
 
 #include <QAbstractItemModelTester>
@@ -17,12 +17,12 @@ private Q_SLOTS:
 
 namespace {
 
-void fillCatalogue(const CustomerDbFixture& f)
+void fillCatalogue(const CustomerTestDatabase& f)
 {
     QVERIFY(CustomerFields::replaceAll(f.db(), CustomerFields::defaults()));
 }
 
-QString storedLabel(const CustomerDbFixture& f, const QString& column)
+QString storedLabel(const CustomerTestDatabase& f, const QString& column)
 {
     return f.scalar(QStringLiteral(
                             "select param_value from sys_params where param_type_id=-1 and presave2=?"),
@@ -34,7 +34,7 @@ QString storedLabel(const CustomerDbFixture& f, const QString& column)
 
 void TestCustomerCatalogueModel::labelWaitsForSave()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     fillCatalogue(f);
     CustomerCatalogueModel model(f.db());
     QAbstractItemModelTester tester(&model);
@@ -55,7 +55,7 @@ void TestCustomerCatalogueModel::labelWaitsForSave()
 
 void TestCustomerCatalogueModel::tickIsWrittenAtOnce()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     fillCatalogue(f);
     CustomerCatalogueModel model(f.db());
     model.reload();
@@ -71,7 +71,7 @@ void TestCustomerCatalogueModel::tickIsWrittenAtOnce()
 
 void TestCustomerCatalogueModel::restoreDefaults()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     fillCatalogue(f);
     f.exec(QStringLiteral("update sys_params set param_value='X', remark='0' where param_type_id=-1"));
     f.exec(QStringLiteral("delete from sys_params where param_type_id=-1 and presave2='sex'"));

@@ -1,7 +1,20 @@
-#include "CustomerDbFixture.h"
+#include "CustomerTestDatabase.h"
 #include "customers/CustomerExtendedValues.h"
 
 #include <QTest>
+
+namespace {
+
+// A customer field definition (kind 0) with its value type and row height.
+void addCustomerField(const CustomerTestDatabase& f, int extId, const QString& name, int valueType = 0,
+                      int rowHeight = 20)
+{
+    f.exec(QStringLiteral("insert into cust_ext_object(Ext_id, ext_name, ifTel, ext_filed_type, VALUE_TYPE, "
+                          "colheight) values(?, ?, 0, 0, ?, ?)"),
+           {extId, name, valueType, rowHeight});
+}
+
+} // namespace
 
 class TestCustomerExtendedValues : public QObject
 {
@@ -14,10 +27,10 @@ private Q_SLOTS:
 
 void TestCustomerExtendedValues::firstLoadCreatesRowsOnce()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     f.addCustomer(5, QStringLiteral("王五"));
-    f.addCustomerField(2, QStringLiteral(" 生日 "), 2, 40);
-    f.addCustomerField(1, QStringLiteral("爱好"), 0, 20);
+    addCustomerField(f, 2, QStringLiteral(" 生日 "), 2, 40);
+    addCustomerField(f, 1, QStringLiteral("爱好"), 0, 20);
     f.exec(QStringLiteral(
             "insert into cust_ext_object(Ext_id, ext_name, ext_filed_type) values(3, '来往', 1)"));
 
@@ -37,10 +50,10 @@ void TestCustomerExtendedValues::firstLoadCreatesRowsOnce()
 
 void TestCustomerExtendedValues::saveWritesOnlyThatCustomer()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     f.addCustomer(5, QStringLiteral("王五"));
     f.addCustomer(6, QStringLiteral("赵六"));
-    f.addCustomerField(1, QStringLiteral("爱好"));
+    addCustomerField(f, 1, QStringLiteral("爱好"));
     CustomerExtendedValues values(f.db());
     QVERIFY(values.load(6));
     auto rows = values.load(5);

@@ -1,4 +1,4 @@
-#include "CustomerDbFixture.h"
+#include "CustomerTestDatabase.h"
 #include "ScriptedDialogService.h"
 #include "customers/ui/CustomerFieldsDialog.h"
 
@@ -19,12 +19,12 @@ private Q_SLOTS:
     void saveAndCancelButtons();
 
 private:
-    std::unique_ptr<CustomerDbFixture> m_f;
+    std::unique_ptr<CustomerTestDatabase> m_f;
 };
 
 void TestCustomerFieldsDialog::init()
 {
-    m_f = std::make_unique<CustomerDbFixture>();
+    m_f = std::make_unique<CustomerTestDatabase>();
     QVERIFY(CustomerFields::replaceAll(m_f->db(), CustomerFields::defaults()));
 }
 

@@ -1,4 +1,4 @@
-#include "CustomerDbFixture.h"
+#include "CustomerTestDatabase.h"
 #include "customers/CustomerFiles.h"
 
 #include <QFile>
@@ -16,7 +16,7 @@ private Q_SLOTS:
 
 void TestCustomerFiles::sameFileTwiceGivesTwoCopies()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     f.addCustomer(1, QStringLiteral("客户"));
     f.exec(QStringLiteral(
             "insert into cust_files(file_id, cust_id, file_desc, file_path) values(11, 9, 'x', 'y')"));
@@ -41,7 +41,7 @@ void TestCustomerFiles::sameFileTwiceGivesTwoCopies()
 
 void TestCustomerFiles::failedCopyEndsTheLoop()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     f.addCustomer(1, QStringLiteral("客户"));
     f.home().writeFile(QStringLiteral("in/a.txt"), "a");
     f.home().writeFile(QStringLiteral("in/c.txt"), "c");
@@ -56,7 +56,7 @@ void TestCustomerFiles::failedCopyEndsTheLoop()
 
 void TestCustomerFiles::removeDeletesOnlyCopiesInsideTheFolder()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     f.addCustomer(1, QStringLiteral("客户"));
     f.home().writeFile(QStringLiteral("in/a.txt"), "a");
     f.home().writeFile(QStringLiteral("precious.txt"), "keep");

@@ -1,7 +1,20 @@
-#include "CustomerDbFixture.h"
+#include "CustomerTestDatabase.h"
 #include "customers/ExtendedFieldDefinitions.h"
 
 #include <QTest>
+
+namespace {
+
+// A customer field definition (kind 0) with its value type and row height.
+void addCustomerField(const CustomerTestDatabase& f, int extId, const QString& name, int valueType = 0,
+                      int rowHeight = 20)
+{
+    f.exec(QStringLiteral("insert into cust_ext_object(Ext_id, ext_name, ifTel, ext_filed_type, VALUE_TYPE, "
+                          "colheight) values(?, ?, 0, 0, ?, ?)"),
+           {extId, name, valueType, rowHeight});
+}
+
+} // namespace
 
 class TestExtendedFieldDefinitions : public QObject
 {
@@ -30,13 +43,13 @@ void TestExtendedFieldDefinitions::newFieldGivesEveryRecordAValue()
     QFETCH(int, kind);
     QFETCH(QString, valueTable);
 
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     for (int id : {1, 2}) {
         f.addCustomer(id, QStringLiteral("客户"));
         f.exec(QStringLiteral("insert into busi_info(busi_id, cust_id) values(?, ?)"), {id, id});
         f.exec(QStringLiteral("insert into faq(faq_id) values(?)"), {id});
     }
-    f.addCustomerField(4, QStringLiteral("旧"));
+    addCustomerField(f, 4, QStringLiteral("旧"));
     // One record already has a value for the id the new field will get.
     f.exec(QStringLiteral("insert into %1 values(1, 5, 'kept')")
                    .arg(valueTable == QLatin1String("cust_ext_info")
@@ -64,9 +77,9 @@ void TestExtendedFieldDefinitions::newFieldGivesEveryRecordAValue()
 
 void TestExtendedFieldDefinitions::renameFollowsOnlyCustomerValues()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     f.addCustomer(1, QStringLiteral("客户"));
-    f.addCustomerField(1, QStringLiteral("旧名"));
+    addCustomerField(f, 1, QStringLiteral("旧名"));
     f.exec(QStringLiteral(
             "insert into cust_ext_info(cust_id, ext_id, ext_name, ext_value) values(1, 1, '旧名', 'v')"));
     f.exec(QStringLiteral(
@@ -106,7 +119,7 @@ void TestExtendedFieldDefinitions::rowHeightIsClamped()
 {
     QFETCH(int, given);
     QFETCH(int, stored);
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     ExtendedFieldDefinitions definitions(f.db());
     ExtendedFieldDefinition d;
     d.name = QStringLiteral("高");
@@ -122,8 +135,8 @@ void TestExtendedFieldDefinitions::rowHeightIsClamped()
 
 void TestExtendedFieldDefinitions::removeTakesOnlyItsKindsValues()
 {
-    CustomerDbFixture f;
-    f.addCustomerField(3, QStringLiteral("字段"));
+    CustomerTestDatabase f;
+    addCustomerField(f, 3, QStringLiteral("字段"));
     f.exec(QStringLiteral("insert into cust_ext_info(cust_id, ext_id, ext_value) values(1, 3, 'c')"));
     f.exec(QStringLiteral("insert into busi_ext_info(busi_id, ext_id, ext_value) values(1, 3, 'b')"));
     ExtendedFieldDefinitions definitions(f.db());

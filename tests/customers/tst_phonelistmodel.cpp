@@ -1,4 +1,4 @@
-#include "CustomerDbFixture.h"
+#include "CustomerTestDatabase.h"
 #include "customers/PhoneListModel.h"
 
 #include <QAbstractItemModelTester>
@@ -40,7 +40,7 @@ void TestPhoneListModel::postedNumber()
     QFETCH(QString, storedTel);
     QFETCH(int, storedType);
 
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     f.addCustomer(7, QStringLiteral("张三"));
     PhoneListModel model(f.db(), [] { return std::optional<int>(7); });
     QAbstractItemModelTester tester(&model);
@@ -59,7 +59,7 @@ void TestPhoneListModel::postedNumber()
 
 void TestPhoneListModel::pendingCustomerIsPostedFirst()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     int posts = 0;
     PhoneListModel model(f.db(), [&]() -> std::optional<int> {
         if (posts++ == 0)
@@ -78,7 +78,7 @@ void TestPhoneListModel::pendingCustomerIsPostedFirst()
 
 void TestPhoneListModel::noCustomerMeansNoRow()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     PhoneListModel model(f.db(), [] { return std::optional<int>(); });
     model.load(std::nullopt);
     QVERIFY(model.appendRow());
@@ -90,7 +90,7 @@ void TestPhoneListModel::noCustomerMeansNoRow()
 
 void TestPhoneListModel::cancelRestoresOrDrops()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     f.addCustomer(3, QStringLiteral("李四"));
     f.exec(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('13900000001', 1, 3)"));
     PhoneListModel model(f.db(), [] { return std::optional<int>(3); });
@@ -112,7 +112,7 @@ void TestPhoneListModel::cancelRestoresOrDrops()
 
 void TestPhoneListModel::removeDeletesStoredRow()
 {
-    CustomerDbFixture f;
+    CustomerTestDatabase f;
     f.addCustomer(3, QStringLiteral("李四"));
     f.exec(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('13900000001', 1, 3)"));
     f.exec(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('13900000002', 1, 3)"));

@@ -29,7 +29,7 @@ CustomerGroupTree::CustomerGroupTree(const QSqlDatabase& db, QWidget* parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(true);
 
     m_groupIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);

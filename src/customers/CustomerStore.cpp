@@ -1,0 +1,273 @@
+#include "CustomerStore.h"
+
+#include "CustomerIds.h"
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "util/Clock.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString idColumn = QStringLiteral("cust_id");
+const QString nameColumn = QStringLiteral("cust_name");
+const QString groupColumn = QStringLiteral("group_id");
+const QString createdColumn = QStringLiteral("create_date");
+const QString updatedColumn = QStringLiteral("update_date");
+
+QString now()
+{
+    return Clock::now().toString(Database::dateTimeFormat());
+}
+
+// Finds a key of the map whatever its case.
+QVariantMap::const_iterator findColumn(const QVariantMap& columns, const QString& name)
+{
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it;
+    }
+    return columns.cend();
+}
+
+} // namespace
+
+CustomerStore::CustomerStore(const QSqlDatabase& db, const QString& filesFolder)
+    : m_db(db)
+    , m_files(filesFolder)
+{}
+
+std::optional<int> CustomerStore::nextId(QSqlQuery& inTransaction, TableIds::Table table, QString* error)
+{
+    return TableIds::next(inTransaction, table, error);
+}
+
+bool CustomerStore::fail(const QString& error)
+{
+    m_lastError = error;
+    return false;
+}
+
+bool CustomerStore::failQuery(const QSqlQuery& query)
+{
+    return fail(Database::describe(m_db, query.lastError()));
+}
+
+std::optional<QList<QString>> CustomerStore::columnNames(const QVariantMap& columns)
+{
+    const QSqlRecord record = m_db.record(QStringLiteral("cust_info"));
+    QList<QString> names;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        const int index = record.indexOf(it.key());
+        if (index < 0 || it.key().compare(idColumn, Qt::CaseInsensitive) == 0) {
+            fail(QStringLiteral("客户资料没有栏目 %1").arg(it.key()));
+            return std::nullopt;
+        }
+        names.append(record.fieldName(index));
+    }
+    return names;
+}
+
+std::optional<int> CustomerStore::addCustomer(const QVariantMap& given, const QList<CustomerPhone>& phones)
+{
+    QVariantMap columns;
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        const bool replaced = it.key().compare(nameColumn, Qt::CaseInsensitive) == 0
+                              || it.key().compare(createdColumn, Qt::CaseInsensitive) == 0;
+        if (!replaced)
+            columns.insert(it.key(), it.value());
+    }
+    const auto name = findColumn(given, nameColumn);
+    const QString trimmedName = name == given.cend() ? QString() : name->toString().trimmed();
+    columns.insert(nameColumn, trimmedName.isEmpty() ? defaultName() : trimmedName);
+    columns.insert(createdColumn, now());
+    if (findColumn(columns, groupColumn) == columns.cend())
+        columns.insert(groupColumn, CustomerIds::defaultGroup);
+
+    const std::optional<QList<QString>> names = columnNames(columns);
+    if (!names)
+        return std::nullopt;
+
+    Transaction transaction(m_db);
+    if (!transaction.isActive()) {
+        fail(transaction.error());
+        return std::nullopt;
+    }
+    QSqlQuery q(m_db);
+    const std::optional<int> id = nextId(q, TableIds::Table::Customers, &m_lastError);
+    if (!id)
+        return std::nullopt;
+    const QString placeholders = QStringLiteral(", ?").repeated(names->size());
+    q.prepare(QStringLiteral("insert into cust_info(cust_id, ") + names->join(QStringLiteral(", "))
+              + QStringLiteral(") values(?") + placeholders + QStringLiteral(")"));
+    q.addBindValue(*id);
+    for (const QVariant& value : std::as_const(columns))
+        q.addBindValue(value);
+    if (!q.exec()) {
+        failQuery(q);
+        return std::nullopt;
+    }
+    q.prepare(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values(?, ?, ?)"));
+    for (const CustomerPhone& phone : phones) {
+        q.addBindValue(phone.tel);
+        q.addBindValue(phone.type);
+        q.addBindValue(*id);
+        if (!q.exec()) {
+            failQuery(q);
+            return std::nullopt;
+        }
+    }
+    if (!transaction.commit()) {
+        fail(transaction.error());
+        return std::nullopt;
+    }
+    return id;
+}
+
+bool CustomerStore::updateCustomer(int customerId, const QVariantMap& given)
+{
+    QVariantMap columns = given;
+    for (auto it = columns.begin(); it != columns.end();) {
+        if (it.key().compare(updatedColumn, Qt::CaseInsensitive) == 0)
+            it = columns.erase(it);
+        else
+            ++it;
+    }
+    columns.insert(updatedColumn, now());
+    const std::optional<QList<QString>> names = columnNames(columns);
+    if (!names)
+        return false;
+
+    Transaction transaction(m_db);
+    if (!transaction.isActive())
+        return fail(transaction.error());
+    QStringList assignments;
+    for (const QString& name : *names)
+        assignments.append(name + QStringLiteral(" = ?"));
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("update cust_info set ") + assignments.join(QStringLiteral(", "))
+              + QStringLiteral(" where cust_id = ?"));
+    for (const QVariant& value : std::as_const(columns))
+        q.addBindValue(value);
+    q.addBindValue(customerId);
+    if (!q.exec())
+        return failQuery(q);
+    if (q.numRowsAffected() != 1)
+        return fail(QStringLiteral("客户 %1 不存在").arg(customerId));
+    if (!transaction.commit())
+        return fail(transaction.error());
+    return true;
+}
+
+bool CustomerStore::deleteBusinessRecordRows(QSqlQuery& q, int busiId, QStringList* files)
+{
+    q.prepare(QStringLiteral("delete from busi_ext_info where busi_id = ?"));
+    q.addBindValue(busiId);
+    if (!q.exec())
+        return failQuery(q);
+    q.prepare(QStringLiteral("select file_path from busi_Files where busi_id = ?"));
+    q.addBindValue(busiId);
+    if (!q.exec())
+        return failQuery(q);
+    while (q.next())
+        files->append(q.value(0).toString());
+    q.prepare(QStringLiteral("delete from busi_Files where busi_id = ?"));
+    q.addBindValue(busiId);
+    if (!q.exec())
+        return failQuery(q);
+    q.prepare(QStringLiteral("delete from busi_info where busi_id = ?"));
+    q.addBindValue(busiId);
+    if (!q.exec())
+        return failQuery(q);
+    return true;
+}
+
+bool CustomerStore::deleteBusinessRecord(int busiId)
+{
+    QStringList files;
+    {
+        Transaction transaction(m_db);
+        if (!transaction.isActive())
+            return fail(transaction.error());
+        QSqlQuery q(m_db);
+        if (!deleteBusinessRecordRows(q, busiId, &files))
+            return false;
+        if (!transaction.commit())
+            return fail(transaction.error());
+    }
+    removeFiles(files);
+    return true;
+}
+
+bool CustomerStore::deleteCustomers(const QList<int>& customerIds)
+{
+    // One statement per dependent table, in the order a customer's rows go: its values,
+    // numbers and visits, its files, its calls; then its business records, its orders
+    // and the customer itself.
+    static const char* const beforeBusinessRecords[] = {
+            "delete from cust_ext_info where cust_id = :id",
+            "delete from cust_phone where cust_id = :id",
+            "delete from vis_cust where cust_ID = :id",
+            "delete from cust_files where cust_id = :id",
+            "update call_info set cust_id = :deleted where cust_id = :id",
+    };
+    static const char* const afterBusinessRecords[] = {
+            "update orders set cust_id = :deleted where cust_id = :id",
+            "delete from cust_info where cust_id = :id",
+    };
+    const auto run = [this](QSqlQuery& q, const char* sql, int customerId) {
+        q.prepare(QLatin1String(sql));
+        q.bindValue(QStringLiteral(":id"), customerId);
+        if (QLatin1String(sql).contains(QLatin1String(":deleted")))
+            q.bindValue(QStringLiteral(":deleted"), CustomerIds::deletedCustomer);
+        return q.exec() || failQuery(q);
+    };
+
+    QStringList files;
+    {
+        Transaction transaction(m_db);
+        if (!transaction.isActive())
+            return fail(transaction.error());
+        QSqlQuery q(m_db);
+        for (const int customerId : customerIds) {
+            q.prepare(QStringLiteral("select file_path from cust_files where cust_id = ?"));
+            q.addBindValue(customerId);
+            if (!q.exec())
+                return failQuery(q);
+            while (q.next())
+                files.append(q.value(0).toString());
+            for (const char* sql : beforeBusinessRecords) {
+                if (!run(q, sql, customerId))
+                    return false;
+            }
+            q.prepare(QStringLiteral("select busi_id from busi_info where cust_id = ?"));
+            q.addBindValue(customerId);
+            if (!q.exec())
+                return failQuery(q);
+            QList<int> records;
+            while (q.next())
+                records.append(q.value(0).toInt());
+            for (const int busiId : std::as_const(records)) {
+                if (!deleteBusinessRecordRows(q, busiId, &files))
+                    return false;
+            }
+            for (const char* sql : afterBusinessRecords) {
+                if (!run(q, sql, customerId))
+                    return false;
+            }
+        }
+        if (!transaction.commit())
+            return fail(transaction.error());
+    }
+    removeFiles(files);
+    return true;
+}
+
+void CustomerStore::removeFiles(const QStringList& paths) const
+{
+    // A copy that cannot be deleted stays on disk; the rows are gone either way.
+    for (const QString& path : paths)
+        m_files.removeIfInside(path);
+}

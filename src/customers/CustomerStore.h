@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CustomerFileFolder.h"
+#include "CustomerPhone.h"
+#include "TableIds.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+class QSqlQuery;
+
+// The writes on customers. Each is one transaction, all or nothing; new ids are taken
+// inside it. Stored copies of attached files are deleted only after the commit and only
+// when they lie inside the files folder.
+class CustomerStore
+{
+public:
+    explicit CustomerStore(const QSqlDatabase& db, const QString& filesFolder);
+
+    // Adds a customer from cust_info columns by name (cust_id is taken here and may not
+    // be given) with its numbers. A blank cust_name becomes "新客户", create_date is now,
+    // a missing group_id the default group. Returns the new id.
+    std::optional<int> addCustomer(const QVariantMap& columns, const QList<CustomerPhone>& phones = {});
+    // Sets the given columns and update_date; fails for an unknown customer.
+    bool updateCustomer(int customerId, const QVariantMap& columns);
+    // Deletes the customers with their numbers, extended values, visits, files and
+    // business records; their calls and orders stay, pointing to the deleted customer
+    // (-999).
+    bool deleteCustomers(const QList<int>& customerIds);
+    // Deletes a business record with its extended values and files.
+    bool deleteBusinessRecord(int busiId);
+
+    // The next id of a table, inside the caller's write transaction (TableIds::next).
+    static std::optional<int> nextId(QSqlQuery& inTransaction, TableIds::Table table,
+                                     QString* error = nullptr);
+
+    // The name a customer gets when none is given.
+    static QString defaultName() { return QStringLiteral("新客户"); }
+
+    QString lastError() const { return m_lastError; }
+    const CustomerFileFolder& fileFolder() const { return m_files; }
+
+private:
+    bool fail(const QString& error);
+    bool failQuery(const QSqlQuery& query);
+    // The cust_info column names as the table spells them, keyed in lower case; empty
+    // when a given name is not a column.
+    std::optional<QList<QString>> columnNames(const QVariantMap& columns);
+    bool deleteBusinessRecordRows(QSqlQuery& q, int busiId, QStringList* files);
+    void removeFiles(const QStringList& paths) const;
+
+    QSqlDatabase m_db;
+    CustomerFileFolder m_files;
+    QString m_lastError;
+};
