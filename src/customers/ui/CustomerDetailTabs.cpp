@@ -56,6 +56,15 @@ public:
     }
 };
 
+// The desktop's icon for the file's type, by its name alone; a plain file icon where the
+// desktop has none for it.
+QIcon fileIcon(const QString& name)
+{
+    const QFileIconProvider icons;
+    const QIcon icon = icons.icon(QFileInfo(name));
+    return icon.isNull() ? icons.icon(QAbstractFileIconProvider::File) : icon;
+}
+
 QToolButton* toolButton(const QString& text, const QString& name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -494,14 +503,17 @@ bool CustomerDetailTabs::loadFiles()
         showError(files.lastError());
         return false;
     }
-    QFileIconProvider icons;
-    for (const CustomerFile& file : *list) {
-        auto* item = new QListWidgetItem(icons.icon(QFileInfo(file.name)), file.name, m_fileList);
-        item->setData(fileIdRole, file.fileId);
-        item->setData(filePathRole, file.path);
-        item->setToolTip(QStringLiteral("文件编号：%1\n%2").arg(file.fileId).arg(file.path));
-    }
+    for (const CustomerFile& file : *list)
+        addFileItem(file);
     return true;
+}
+
+void CustomerDetailTabs::addFileItem(const CustomerFile& file)
+{
+    auto* item = new QListWidgetItem(fileIcon(file.name), file.name, m_fileList);
+    item->setData(fileIdRole, file.fileId);
+    item->setData(filePathRole, file.path);
+    item->setToolTip(QStringLiteral("文件编号：%1\n%2").arg(file.fileId).arg(file.path));
 }
 
 void CustomerDetailTabs::addFiles()
@@ -516,13 +528,8 @@ void CustomerDetailTabs::addFiles()
         return;
     CustomerFiles files(m_db, m_folder);
     const QList<CustomerFile> added = files.add(*customer, chosen);
-    QFileIconProvider icons;
-    for (const CustomerFile& file : added) {
-        auto* item = new QListWidgetItem(icons.icon(QFileInfo(file.name)), file.name, m_fileList);
-        item->setData(fileIdRole, file.fileId);
-        item->setData(filePathRole, file.path);
-        item->setToolTip(QStringLiteral("文件编号：%1\n%2").arg(file.fileId).arg(file.path));
-    }
+    for (const CustomerFile& file : added)
+        addFileItem(file);
     if (added.size() < chosen.size())
         showError(files.lastError());
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+struct CustomerFile;
 class PropertyGrid;
 class QFrame;
 class QLabel;
@@ -95,6 +96,7 @@ private:
     void pageShown(int index);
     void showError(const QString& error);
     void openFile(const QString& path);
+    void addFileItem(const CustomerFile& file);
 
     QSqlDatabase m_db;
     Host m_host;
