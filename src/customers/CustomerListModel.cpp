@@ -191,10 +191,10 @@ void CustomerListModel::customersRemoved(const QList<int>& customerIds)
         const int row = rowOf(id);
         if (row < 0)
             continue;
+        --m_total;
         beginRemoveRows({}, row, row);
         m_rows.removeAt(row);
         endRemoveRows();
-        --m_total;
     }
 }
 
