@@ -63,9 +63,7 @@ void TestCustomerListWindow::cleanup()
 
 std::unique_ptr<CustomerListWindow> TestCustomerListWindow::makeWindow()
 {
-    auto window = std::make_unique<CustomerListWindow>(m_f->db(), CustomerFileFolder(m_f->filesFolder()));
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    return window;
+    return std::make_unique<CustomerListWindow>(m_f->db(), CustomerFileFolder(m_f->filesFolder()));
 }
 
 void TestCustomerListWindow::selectGroup(CustomerListWindow& window, int groupId)

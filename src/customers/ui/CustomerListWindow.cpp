@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,7 +60,6 @@ CustomerListWindow::CustomerListWindow(const QSqlDatabase& db, const CustomerFil
 {
     setObjectName(QStringLiteral("frmCustInfo"));
     setWindowTitle(QStringLiteral("客户资料管理"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     m_tree = new CustomerGroupTree(db, this);
     m_tabs = new CustomerDetailTabs(db, CustomerDetailTabs::Host::ListWindow, folder, this);
@@ -173,7 +173,7 @@ QWidget* CustomerListWindow::buildListPane()
     connect(sms, &QPushButton::clicked, this, &CustomerListWindow::sendSms);
     connect(smsItem, &QAction::triggered, this, &CustomerListWindow::sendSms);
     connect(refresh, &QPushButton::clicked, this, &CustomerListWindow::refreshList);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(close, &QPushButton::clicked, this, &CustomerListWindow::closeWindow);
     for (QAction* later : {import, m_export, m_outlook})
         connect(later, &QAction::triggered, this, [this] { notice(notYetOpen); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -442,7 +442,16 @@ void CustomerListWindow::configureFields()
 {
     if (m_configureFields)
         m_configureFields();
-    close();
+    closeWindow();
+}
+
+void CustomerListWindow::closeWindow()
+{
+    // In the main window the frame closes, and takes the window along.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void CustomerListWindow::applyQuickFilter(const QString& text)

@@ -50,6 +50,7 @@ public:
     void sendSms();
     void refreshList();
     void configureFields();
+    void closeWindow();
     // The quick filter's text as the user typed it; the placeholder filters nothing.
     void applyQuickFilter(const QString& text);
 
