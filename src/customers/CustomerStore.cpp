@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "util/Clock.h"
+#include "util/PhoneNumbers.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -270,4 +271,42 @@ void CustomerStore::removeFiles(const QStringList& paths) const
     // A copy that cannot be deleted stays on disk; the rows are gone either way.
     for (const QString& path : paths)
         m_files.removeIfInside(path);
+}
+
+bool CustomerStore::mirrorPhoneColumns(int customerId)
+{
+    Transaction transaction(m_db);
+    if (!transaction.isActive())
+        return fail(transaction.error());
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral(
+            "select mp1, mp2, mp3, home_tel1, home_tel2, home_tel3, comp_tel1, comp_tel2, comp_tel3 "
+            "from cust_info where cust_id = ?"));
+    q.addBindValue(customerId);
+    if (!q.exec())
+        return failQuery(q);
+    QStringList numbers;
+    if (q.next()) {
+        for (int i = 0; i < 9; ++i) {
+            const QString value = q.value(i).toString().trimmed();
+            if (!value.isEmpty())
+                numbers.append(digitsOnly(value));
+        }
+    }
+    if (numbers.isEmpty())
+        return true;
+    q.prepare(QStringLiteral("delete from cust_phone where cust_id = ? and if_ext = 0"));
+    q.addBindValue(customerId);
+    if (!q.exec())
+        return failQuery(q);
+    q.prepare(QStringLiteral("insert into cust_phone(cust_id, Tel, if_ext) values(?, ?, 0)"));
+    for (const QString& number : std::as_const(numbers)) {
+        q.addBindValue(customerId);
+        q.addBindValue(number);
+        if (!q.exec())
+            return failQuery(q);
+    }
+    if (!transaction.commit())
+        return fail(transaction.error());
+    return true;
 }

@@ -1,11 +1,14 @@
 #include "MainWindowFixture.h"
 #include "ScriptedDialogService.h"
+#include "TestHome.h"
 #include "app/ui/MainWindow.h"
 #include "core/LoginSession.h"
 #include "customers/ui/CustomerCommands.h"
 #include "customers/ui/CustomerEditorDialog.h"
 #include "customers/ui/CustomerFieldsDialog.h"
 #include "customers/ui/CustomerListWindow.h"
+#include "customers/ui/CustomerResultView.h"
+#include "customers/ui/CustomerSearchFrame.h"
 
 #include <QAction>
 #include <QLabel>
@@ -13,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -29,12 +33,14 @@ private Q_SLOTS:
     void newCustomerOpensTheEditor();
     void fieldConfigurationFromEditor();
     void infoSettingsRereadsTheCatalogue();
+    void customerQueryOpensTheSearchFrame();
     void laterWindowsSaySo_data();
     void laterWindowsSaySo();
 
 private:
     ScriptedDialogService m_dialogs;
     std::unique_ptr<ScriptedDialogService::Scope> m_scope;
+    std::unique_ptr<TestHome> m_home;
     std::unique_ptr<MainWindowFixture> m_s;
 };
 
@@ -42,6 +48,7 @@ void TestCustomerCommands::init()
 {
     m_dialogs.clear();
     m_scope = std::make_unique<ScriptedDialogService::Scope>(m_dialogs);
+    m_home = std::make_unique<TestHome>();
     m_s = std::make_unique<MainWindowFixture>();
     QVERIFY(m_s->dmOpened);
     m_s->form->setSplashMilliseconds(0);
@@ -54,6 +61,7 @@ void TestCustomerCommands::init()
 void TestCustomerCommands::cleanup()
 {
     m_s.reset();
+    m_home.reset();
     m_scope.reset();
 }
 
@@ -130,6 +138,33 @@ void TestCustomerCommands::infoSettingsRereadsTheCatalogue()
     QSqlQueryModel* catalogue = form.customerFieldsModel();
     QCOMPARE(catalogue->rowCount(), 33);
     QCOMPARE(catalogue->record(0).value(QStringLiteral("param_value")).toString(), QStringLiteral("姓名"));
+}
+
+void TestCustomerCommands::customerQueryOpensTheSearchFrame()
+{
+    MainWindow& form = *m_s->form;
+    QSqlQuery q(form.dataModule().connData());
+    QVERIFY2(q.exec(QStringLiteral(
+                     "insert into cust_info(cust_id, cust_name, group_id) values(9001, '查询甲', -999)")),
+             qPrintable(q.lastError().text()));
+    form.navigationAction(NavigationCommand::CustomerQuery)->trigger();
+    form.command(MainCommand::CustomerQuery)->trigger();
+    QCOMPARE(form.mdiArea()->subWindowList().size(), 1);
+    auto* frame = qobject_cast<CustomerSearchFrame*>(form.mdiArea()->subWindowList().first()->widget());
+    QVERIFY(frame);
+
+    // Editing a found customer opens the editor on it.
+    frame->nameEdit()->setText(QStringLiteral("查询甲"));
+    frame->runSearch();
+    QCOMPARE(frame->resultView()->model()->rowCount(), 1);
+    frame->resultView()->selectRow(0);
+    QString caption;
+    answerModals(this, {[&](QWidget* modal) {
+                     caption = modal->windowTitle();
+                     modal->close();
+                 }});
+    frame->editCustomer();
+    QCOMPARE(caption, QStringLiteral("修改客户资料"));
 }
 
 void TestCustomerCommands::laterWindowsSaySo_data()

@@ -6,6 +6,7 @@
 #include "customers/ui/CustomerEditorDialog.h"
 #include "customers/ui/CustomerFieldsDialog.h"
 #include "customers/ui/CustomerListWindow.h"
+#include "customers/ui/CustomerSearchFrame.h"
 #include "db/SysParams.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@ namespace {
 
 const QString listWindowName = QStringLiteral("frmCustInfo");
 const QString monitorName = QStringLiteral("FrmGateway");
+const QString searchWindowName = QStringLiteral("frmQryCust");
 
 // The main window keeps the catalogue open; windows made later read the new one.
 void reloadCatalogue(MainWindow& mainForm)
@@ -63,6 +65,38 @@ std::optional<int> newCustomer(MainWindow& mainForm)
     return accepted ? editor.resultCustomerId() : std::nullopt;
 }
 
+bool editCustomer(MainWindow& mainForm, int customerId, QWidget* parent)
+{
+    MainWindow* form = &mainForm;
+    CustomerEditorDialog editor(mainForm.dataModule().connData(), CustomerFileFolder::ofProgramHome(),
+                                parent);
+    editor.setNotice([form](const QString& text) { form->showNotice(text); });
+    editor.setDialer([form](const QString& number) { form->dialNumber(number); });
+    if (!editor.openCustomer(customerId))
+        return false;
+    const bool accepted = editor.exec() == QDialog::Accepted;
+    if (editor.fieldConfigurationChosen())
+        configureFields(mainForm);
+    return accepted;
+}
+
+CustomerSearchFrame* openCustomerSearch(MainWindow& mainForm)
+{
+    MainWindow* form = &mainForm;
+    QWidget* window = mainForm.showChildWindow(searchWindowName, [form](QWidget* parent) {
+        auto* frame = new CustomerSearchFrame(form->dataModule().connData(), parent);
+        CustomerSearchHandlers handlers;
+        handlers.notice = [form](const QString& text) { form->showNotice(text); };
+        handlers.dial = [form](const QString& number) { form->dialNumber(number); };
+        handlers.edit = [form](int customerId, QWidget* owner) {
+            return editCustomer(*form, customerId, owner);
+        };
+        frame->setHandlers(handlers);
+        return frame;
+    });
+    return qobject_cast<CustomerSearchFrame*>(window);
+}
+
 void configureFields(MainWindow& mainForm)
 {
     CustomerFieldsDialog dialog(mainForm.dataModule().connData(), &mainForm);
@@ -79,6 +113,8 @@ void installCustomerCommands(MainWindow& mainForm)
                      [form] { CustomerCommands::openCustomerList(*form); });
     QObject::connect(mainForm.navigationAction(NavigationCommand::NewCustomer), &QAction::triggered, form,
                      [form] { CustomerCommands::newCustomer(*form); });
+    QObject::connect(mainForm.command(MainCommand::CustomerQuery), &QAction::triggered, form,
+                     [form] { CustomerCommands::openCustomerSearch(*form); });
     QObject::connect(mainForm.command(MainCommand::InfoSettings), &QAction::triggered, form,
                      [form] { CustomerCommands::configureFields(*form); });
 }
