@@ -307,8 +307,9 @@ QWidget* CustomerDetailTabs::buildEmptyPage()
 
 void CustomerDetailTabs::setFirstPage(QWidget* page, const QString& caption)
 {
-    QWidget* first = widget(PhonesPage);
-    first->layout()->addWidget(page);
+    auto* layout = static_cast<QVBoxLayout*>(widget(PhonesPage)->layout());
+    layout->addWidget(page);
+    layout->addStretch();
     setTabText(PhonesPage, caption);
 }
 

@@ -111,6 +111,7 @@ QWidget* CustomerListWindow::buildListPane()
     more->setObjectName(QStringLiteral("moreButton"));
     more->setText(QStringLiteral("更多"));
     more->setPopupMode(QToolButton::InstantPopup);
+    more->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* moreMenu = new QMenu(more);
     QAction* import = action(QStringLiteral("导入客户资料"), QStringLiteral("N18"), moreMenu);
     m_export = action(QStringLiteral("导出客户资料"), QStringLiteral("N19"), moreMenu);
@@ -193,6 +194,7 @@ QWidget* CustomerListWindow::buildDetailForm()
 {
     auto* grid = new QWidget(this);
     grid->setObjectName(QStringLiteral("cxDBVerticalGrid1"));
+    grid->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* form = new QFormLayout(grid);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     m_name = new QLineEdit(grid);
