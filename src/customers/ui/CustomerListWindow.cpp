@@ -218,6 +218,8 @@ QWidget* CustomerListWindow::buildDetailForm()
     grid->addAction(fields);
 
     connect(m_name, &QLineEdit::textEdited, this, &CustomerListWindow::formEdited);
+    // Enter moves on to the next row, as Tab does.
+    connect(m_name, &QLineEdit::returnPressed, m_sex, [this] { m_sex->setFocus(); });
     connect(m_sex, &QComboBox::activated, this, &CustomerListWindow::formEdited);
     connect(m_remark, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing)
