@@ -1,6 +1,7 @@
 #include "CustomerPicker.h"
 
 #include "CustomerPhone.h"
+#include "TableIds.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
 
@@ -26,13 +27,22 @@ bool CustomerPicker::close(std::optional<int> focused, bool accepted, const QLis
         const QString number = m_numberToAdd.trimmed();
         const bool mobile = number.startsWith(QLatin1String("13")) || number.startsWith(QLatin1String("15"));
         Transaction transaction(m_db);
+        if (!transaction.isActive()) {
+            m_lastError = transaction.error();
+            return false;
+        }
+        if (!TableIds::claimWriteLock(q, &m_lastError))
+            return false;
         q.prepare(QStringLiteral("insert into cust_phone(Tel, type, cust_id, if_ext) values(?, ?, ?, 0)"));
         q.addBindValue(number);
         q.addBindValue(mobile ? CustomerPhone::Mobile : CustomerPhone::FixedLine);
         q.addBindValue(m_chosenCustomerId);
-        if (!transaction.isActive() || !q.exec() || !transaction.commit()) {
-            m_lastError =
-                    transaction.isActive() ? Database::describe(m_db, q.lastError()) : transaction.error();
+        if (!q.exec()) {
+            m_lastError = Database::describe(m_db, q.lastError());
+            return false;
+        }
+        if (!transaction.commit()) {
+            m_lastError = transaction.error();
             return false;
         }
         return true;

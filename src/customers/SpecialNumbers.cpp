@@ -1,5 +1,6 @@
 #include "SpecialNumbers.h"
 
+#include "TableIds.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
 
@@ -25,6 +26,8 @@ bool SpecialNumbers::addCustomer(int customerId, List list)
     }
     QSqlQuery q(m_db);
     const int type = static_cast<int>(list);
+    if (!TableIds::claimWriteLock(q, &m_lastError))
+        return false;
     q.prepare(QStringLiteral("delete from spec_phone where cust_id = ? and type = ?"));
     q.addBindValue(customerId);
     q.addBindValue(type);
