@@ -1,5 +1,6 @@
 #include "CustomerBenchHome.h"
 
+#include "db/CustomerSearchIndex.h"
 #include "db/MainUpgrade.h"
 #include "db/MonitorUpgrade.h"
 #include "db/ProgramDatabase.h"
@@ -28,6 +29,9 @@ QSqlDatabase make(const QString& home, const QString& connectionName, int custom
 {
     QSqlDatabase db = ProgramDatabase::open(home, connectionName, error);
     if (!db.isOpen() || !MainUpgrade::run(db, error) || !MonitorUpgrade::run(db, error))
+        return {};
+    // The search index is filled once at the end, which is much faster than by its triggers.
+    if (!CustomerSearchIndex::dropTriggers(db, error))
         return {};
     Transaction transaction(db);
     if (!transaction.isActive()) {
@@ -80,6 +84,8 @@ QSqlDatabase make(const QString& home, const QString& connectionName, int custom
         *error = transaction.error();
         return {};
     }
+    if (!CustomerSearchIndex::rebuild(db, error))
+        return {};
     q.exec(QStringLiteral("analyze"));
     return db;
 }
