@@ -2,6 +2,7 @@
 #include "customers/CustomerFiles.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestCustomerFiles : public QObject
@@ -24,11 +25,15 @@ void TestCustomerFiles::sameFileTwiceGivesTwoCopies()
     const QString source = f.home().filePath(QStringLiteral("in/o'ffer 100%.doc"));
 
     CustomerFiles files(f.db(), CustomerFileFolder(f.filesFolder()));
+    // Another writer (a second window, velmora-cli) attaches a file meanwhile.
+    QSqlQuery other(f.openSecondConnection());
+    QVERIFY(other.exec(QStringLiteral("insert into cust_files(file_id, cust_id, file_desc, file_path) "
+                                      "values(12, 9, 'x', 'z')")));
     const QList<CustomerFile> added = files.add(1, {source, source});
     QCOMPARE(added.size(), 2);
-    QCOMPARE(added[0].fileId, 12);
-    QCOMPARE(added[1].fileId, 13);
-    QCOMPARE(added[0].path, f.filesFolder() + QStringLiteral("/cust12o'ffer 100%.doc"));
+    QCOMPARE(added[0].fileId, 13);
+    QCOMPARE(added[1].fileId, 14);
+    QCOMPARE(added[0].path, f.filesFolder() + QStringLiteral("/cust13o'ffer 100%.doc"));
     QVERIFY(QFile::exists(added[0].path));
     QVERIFY(QFile::exists(added[1].path));
 

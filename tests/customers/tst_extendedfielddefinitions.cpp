@@ -1,6 +1,7 @@
 #include "CustomerTestDatabase.h"
 #include "customers/ExtendedFieldDefinitions.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -51,26 +52,30 @@ void TestExtendedFieldDefinitions::newFieldGivesEveryRecordAValue()
     }
     addCustomerField(f, 4, QStringLiteral("旧"));
     // One record already has a value for the id the new field will get.
-    f.exec(QStringLiteral("insert into %1 values(1, 5, 'kept')")
+    f.exec(QStringLiteral("insert into %1 values(1, 6, 'kept')")
                    .arg(valueTable == QLatin1String("cust_ext_info")
                                 ? QStringLiteral("cust_ext_info(cust_id, ext_id, ext_value)")
                                 : valueTable));
 
     ExtendedFieldDefinitions definitions(f.db());
+    // Another writer adds a definition after the window has opened.
+    QSqlQuery other(f.openSecondConnection());
+    QVERIFY(other.exec(QStringLiteral("insert into cust_ext_object(Ext_id, ext_name, ext_filed_type) "
+                                      "values(5, '别处', 2)")));
     ExtendedFieldDefinition d;
     d.name = QStringLiteral(" 客户's 100% ");
     d.kind = ExtendedFieldKind(kind);
     const auto id = definitions.add(d);
     QVERIFY2(id, qPrintable(definitions.lastError()));
-    QCOMPARE(*id, 5);
-    QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where ext_id=5").arg(valueTable)), 2);
-    QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where ext_id=5 and ext_value='kept'")
+    QCOMPARE(*id, 6);
+    QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where ext_id=6").arg(valueTable)), 2);
+    QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where ext_id=6 and ext_value='kept'")
                              .arg(valueTable)),
              1);
-    QCOMPARE(f.scalar(QStringLiteral("select ext_filed_type from cust_ext_object where Ext_id=5")).toInt(),
+    QCOMPARE(f.scalar(QStringLiteral("select ext_filed_type from cust_ext_object where Ext_id=6")).toInt(),
              kind);
     if (kind == int(ExtendedFieldKind::Customer))
-        QCOMPARE(f.scalar(QStringLiteral("select ext_name from cust_ext_info where cust_id=2 and ext_id=5"))
+        QCOMPARE(f.scalar(QStringLiteral("select ext_name from cust_ext_info where cust_id=2 and ext_id=6"))
                          .toString(),
                  QStringLiteral("客户's 100%"));
 }
