@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void userRights_data();
     void userRights();
     void quickFilter();
+    void customersDroppedOnAnotherGroupLeaveTheList();
     void quickContacts();
     void laterCommandsSaySo();
     void fieldConfigurationClosesTheWindow();
@@ -221,6 +223,24 @@ void TestCustomerListWindow::quickFilter()
     window->listView()->setFocus();
     QTRY_COMPARE(search->text(), QStringLiteral("快速搜索"));
     QCOMPARE(window->listModel()->rowCount(), 2);
+}
+
+void TestCustomerListWindow::customersDroppedOnAnotherGroupLeaveTheList()
+{
+    auto window = makeWindow();
+    window->show();
+    selectGroup(*window, 5);
+    window->listView()->selectRow(1);
+    std::unique_ptr<QMimeData> payload(
+            window->listModel()->mimeData(window->listView()->selectionModel()->selectedIndexes()));
+    const QList<int> ids =
+            CustomerGroupTree::decodeCustomerIds(payload->data(CustomerGroupTree::customerIdsMimeType()));
+    QCOMPARE(ids, QList<int>{2});
+    CustomerGroupTree* tree = window->groupTree();
+    QVERIFY(tree->dropCustomers(tree->visualItemRect(tree->findGroup(6)).center(), ids));
+    QCOMPARE(window->listModel()->rowCount(), 1);
+    QCOMPARE(window->countLabel()->text(), QStringLiteral("[1]"));
+    QCOMPARE(m_f->scalar(QStringLiteral("select group_id from cust_info where cust_id=2")).toInt(), 6);
 }
 
 void TestCustomerListWindow::quickContacts()
