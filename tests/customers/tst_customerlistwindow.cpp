@@ -33,6 +33,7 @@ private Q_SLOTS:
     void customersDroppedOnAnotherGroupLeaveTheList();
     void quickContacts();
     void laterCommandsSaySo();
+    void hiddenSpecialListCommands();
     void fieldConfigurationClosesTheWindow();
 
 private:
@@ -201,6 +202,7 @@ void TestCustomerListWindow::userRights()
     QCOMPARE(window->exportAction()->isVisible(), allowed);
     QCOMPARE(window->outlookAction()->isVisible(), allowed);
     QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("AdvGlowButton2"))->isEnabled(), allowed);
+    QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("AdvGlowButton13"))->isEnabled(), allowed);
     QVERIFY(window->findChild<QAction*>(QStringLiteral("N18"))->isVisible());
 }
 
@@ -273,6 +275,22 @@ void TestCustomerListWindow::laterCommandsSaySo()
     for (const char* name : {"N18", "N19", "Outlook2"})
         window->findChild<QAction*>(QLatin1String(name))->trigger();
     QCOMPARE(notices, QStringList(4, QStringLiteral("此功能尚未开放")));
+}
+
+void TestCustomerListWindow::hiddenSpecialListCommands()
+{
+    m_f->exec(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('13800000000', 1, 1)"));
+    auto window = makeWindow();
+    selectGroup(*window, 5);
+    auto* reject = window->findChild<QAction*>(QStringLiteral("N16"));
+    QVERIFY(!reject->isVisible());
+    m_dialogs.pushAnswer(QMessageBox::Yes);
+    reject->trigger();
+    QCOMPARE(m_dialogs.texts(), (QStringList{SpecialNumbers::question(SpecialNumbers::List::RejectCalls),
+                                             SpecialNumbers::addedMessage()}));
+    QCOMPARE(m_f->count(QStringLiteral("select count(*) from spec_phone where cust_id=1 and type=2 and "
+                                       "tel='13800000000'")),
+             1);
 }
 
 void TestCustomerListWindow::fieldConfigurationClosesTheWindow()

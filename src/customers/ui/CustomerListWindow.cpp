@@ -107,6 +107,8 @@ QWidget* CustomerListWindow::buildListPane()
     QPushButton* sms = button(QStringLiteral("发送短信(&S)"), QStringLiteral("AdvGlowButton12"), toolbar);
     QPushButton* refresh = button(QStringLiteral("刷新客户列表"), QStringLiteral("AdvGlowButton19"), toolbar);
     QPushButton* close = button(QStringLiteral("关闭"), QStringLiteral("AdvGlowButton1"), toolbar);
+    m_noRecord = button(QStringLiteral("加入不录音名单"), QStringLiteral("AdvGlowButton13"), toolbar);
+    m_noRecord->hide();
     auto* more = new QToolButton(toolbar);
     more->setObjectName(QStringLiteral("moreButton"));
     more->setText(QStringLiteral("更多"));
@@ -159,7 +161,11 @@ QWidget* CustomerListWindow::buildListPane()
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     QAction* quickItem = action(QStringLiteral("添加到常用联系人"), QStringLiteral("N1"), m_list);
     QAction* smsItem = action(QStringLiteral("发送短信"), QStringLiteral("N2"), m_list);
-    m_list->addActions({quickItem, smsItem});
+    QAction* noRecordItem = action(QStringLiteral("加入不录音名单"), QStringLiteral("N15"), m_list);
+    QAction* rejectItem = action(QStringLiteral("加入拒接名单"), QStringLiteral("N16"), m_list);
+    noRecordItem->setVisible(false);
+    rejectItem->setVisible(false);
+    m_list->addActions({quickItem, smsItem, noRecordItem, rejectItem});
     layout->addWidget(m_list, 1);
     m_footer = new QLabel(pane);
     m_footer->setObjectName(QStringLiteral("customerCountFooter"));
@@ -174,6 +180,11 @@ QWidget* CustomerListWindow::buildListPane()
     connect(sms, &QPushButton::clicked, this, &CustomerListWindow::sendSms);
     connect(smsItem, &QAction::triggered, this, &CustomerListWindow::sendSms);
     connect(refresh, &QPushButton::clicked, this, &CustomerListWindow::refreshList);
+    const auto noRecord = [this] { addToSpecialList(SpecialNumbers::List::DoNotRecord); };
+    connect(m_noRecord, &QPushButton::clicked, this, noRecord);
+    connect(noRecordItem, &QAction::triggered, this, noRecord);
+    connect(rejectItem, &QAction::triggered, this,
+            [this] { addToSpecialList(SpecialNumbers::List::RejectCalls); });
     connect(close, &QPushButton::clicked, this, &CustomerListWindow::closeWindow);
     for (QAction* later : {import, m_export, m_outlook})
         connect(later, &QAction::triggered, this, [this] { notice(notYetOpen); });
@@ -253,6 +264,7 @@ void CustomerListWindow::applyUserRights()
     m_export->setVisible(false);
     m_outlook->setVisible(false);
     m_delete->setEnabled(false);
+    m_noRecord->setEnabled(false);
 }
 
 void CustomerListWindow::loadGroup(int groupId)
@@ -420,6 +432,19 @@ void CustomerListWindow::addToQuickContacts()
     for (qsizetype i = 0; i < addition->alreadyThere.size(); ++i)
         dialogService().information(this, messageCaption, QuickContacts::alreadyThereMessage());
     dialogService().information(this, messageCaption, QuickContacts::addedMessage());
+}
+
+void CustomerListWindow::addToSpecialList(SpecialNumbers::List list)
+{
+    if (!m_focusedId || (list == SpecialNumbers::List::DoNotRecord && !m_noRecord->isEnabled()))
+        return;
+    if (!dialogService().question(this, messageCaption, SpecialNumbers::question(list)))
+        return;
+    SpecialNumbers numbers(m_db);
+    if (numbers.addCustomer(*m_focusedId, list))
+        dialogService().information(this, messageCaption, SpecialNumbers::addedMessage());
+    else
+        dialogService().error(this, QStringLiteral("错误"), SpecialNumbers::failedMessage());
 }
 
 void CustomerListWindow::sendSms()

@@ -3,6 +3,7 @@
 #include "customers/CustomerFileFolder.h"
 #include "customers/CustomerListModel.h"
 #include "customers/CustomerStore.h"
+#include "customers/SpecialNumbers.h"
 
 #include <QSqlDatabase>
 #include <QWidget>
@@ -48,6 +49,8 @@ public:
     void deleteSelectedCustomers();
     void addToQuickContacts();
     void sendSms();
+    // The hidden do-not-record and reject-call commands: the focused customer's numbers.
+    void addToSpecialList(SpecialNumbers::List list);
     void refreshList();
     void configureFields();
     void closeWindow();
@@ -97,6 +100,7 @@ private:
     QPushButton* m_phones = nullptr;
     QPlainTextEdit* m_remark = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_noRecord = nullptr;
     QAction* m_export = nullptr;
     QAction* m_outlook = nullptr;
     std::function<void(const QString&)> m_notice;
