@@ -13,9 +13,14 @@
 
 namespace {
 
-bool run(QSqlQuery& q, const QString& sql, QString* error)
+// Runs one statement with the named values it uses.
+bool run(QSqlQuery& q, const QString& sql, const QVariantMap& values, QString* error)
 {
-    if (q.exec(sql))
+    q.prepare(sql);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (sql.contains(it.key()))
+            q.bindValue(it.key(), it.value());
+    if (q.exec())
         return true;
     *error = sql + QStringLiteral(": ") + q.lastError().text();
     return false;
@@ -39,20 +44,19 @@ QSqlDatabase make(const QString& home, const QString& connectionName, int custom
         return {};
     }
     QSqlQuery q(db);
-    const QString rows =
-            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) ")
-                    .arg(customers);
+    const QString rows = QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i+1 from n where i<:customers) ");
+    const QVariantMap values = {{QStringLiteral(":customers"), customers},
+                                {QStringLiteral(":group"), benchGroup}};
     const QStringList statements = {
-            QStringLiteral(
-                    "insert into cust_group(group_id, group_name, parent_group) values(%1, '大客户', -1)")
-                    .arg(benchGroup),
+            QStringLiteral("insert into cust_group(group_id, group_name, parent_group) values(:group, "
+                           "'大客户', -1)"),
             rows
                     + QStringLiteral(
-                              "insert into cust_info(cust_id, cust_name, sex, company, addr, company_addr, "
-                              "group_id, create_date, remark) select i, '客户' || i, i % 2, '公司' || (i % "
-                              "5000), "
-                              "'地址' || i || '号', '', %1, '2024-01-01 08:00:00', '' from n")
-                              .arg(benchGroup),
+                            "insert into cust_info(cust_id, cust_name, sex, company, addr, company_addr, "
+                            "group_id, create_date, remark) select i, '客户' || i, i % 2, '公司' || (i % "
+                            "5000), "
+                            "'地址' || i || '号', '', :group, '2024-01-01 08:00:00', '' from n"),
             rows
                     + QStringLiteral("insert into cust_phone(Tel, type, cust_id, if_ext) select '139' || "
                                      "substr('00000000' || (i * 7919 % 100000000), -8), 1, i, 0 from n"),
@@ -78,7 +82,7 @@ QSqlDatabase make(const QString& home, const QString& connectionName, int custom
                     "'2024-01-01 10:00:00' from n"),
     };
     for (const QString& statement : statements)
-        if (!run(q, statement, error))
+        if (!run(q, statement, values, error))
             return {};
     if (!transaction.commit()) {
         *error = transaction.error();
