@@ -107,7 +107,10 @@ MainWindow::MainWindow(AppDataModule& dm, LoginFunction login, QWidget* parent)
     buildMenus();
     buildNavigationBar();
     buildStatusBar();
-    forEachCommandAction([](CommandAction* action) { action->markUnwired(); });
+    for (const auto& [id, action] : m_commands) {
+        if (!action->menu())
+            static_cast<CommandAction*>(action)->markUnwired();
+    }
     connectOwnCommands();
 }
 
@@ -165,10 +168,6 @@ void MainWindow::buildNavigationBar()
         auto* action = new CommandAction(style()->standardIcon(navigationIcon(index++)), entry.caption, this);
         action->setToolTip(entry.hint);
         action->setStatusTip(entry.hint);
-        if (entry.menuCommand) {
-            QAction* menuCommand = command(*entry.menuCommand);
-            connect(action, &QAction::triggered, menuCommand, [menuCommand] { menuCommand->trigger(); });
-        }
         m_navigationActions[entry.id] = action;
 
         auto* button = new QToolButton(page);
@@ -179,6 +178,13 @@ void MainWindow::buildNavigationBar()
         button->setAutoRaise(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button);
+
+        // A button that repeats a menu command is taken: the menu command answers for it.
+        action->markUnwired();
+        if (entry.menuCommand) {
+            QAction* menuCommand = command(*entry.menuCommand);
+            connect(action, &QAction::triggered, menuCommand, [menuCommand] { menuCommand->trigger(); });
+        }
     }
     buttons->addStretch(1);
     m_plState->addItem(page, QStringLiteral("常用功能"));
