@@ -1,12 +1,20 @@
 #include "NetCommands.h"
 
+#include "BillingPanel.h"
+#include "ConferenceWindow.h"
 #include "GatewayBalanceDialog.h"
 #include "GatewayPasswordDialog.h"
 #include "GatewaySettingsDialog.h"
+#include "NetworkCallWindow.h"
+#include "NetworkFaxWindow.h"
 #include "app/AppDataModule.h"
 #include "app/ui/MainWindow.h"
+#include "util/Clock.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -21,6 +29,42 @@ void afterWindowClosed()
     if (afterHook())
         afterHook()();
 }
+
+struct TeleWindows
+{
+    QPointer<NetworkCallWindow> call;
+    QPointer<NetworkFaxWindow> fax;
+    QPointer<ConferenceWindow> conference;
+};
+
+TeleWindows& teleWindows()
+{
+    static TeleWindows windows;
+    return windows;
+}
+
+// Adds a window that lives until the main window goes, hidden until its command
+// opens it.
+QMdiSubWindow* addHiddenLastingWindow(MainWindow& mainForm, QWidget* window, Qt::WindowFlags extraFlags = {})
+{
+    QMdiSubWindow* sub = mainForm.addLastingChildWindow(window);
+    sub->setWindowFlags(sub->windowFlags() | extraFlags);
+    sub->showNormal();
+    sub->resize(window->sizeHint().expandedTo(window->size()) + QSize(16, 32));
+    sub->hide();
+    return sub;
+}
+
+// The tele-service windows are small: they open at their own size, not maximised.
+void showLastingWindow(MainWindow& mainForm, QMdiSubWindow* sub)
+{
+    sub->widget()->show();
+    sub->showNormal();
+    sub->raise();
+    mainForm.mdiArea()->setActiveSubWindow(sub);
+}
+
+const QString billingName = QStringLiteral("TfrmFeedLog");
 
 } // namespace
 
@@ -60,6 +104,27 @@ void openPasswordChange(QWidget* parent, const QSqlDatabase& db, Gateway gateway
     afterWindowClosed();
 }
 
+NetworkCallWindow* networkCallWindow()
+{
+    return teleWindows().call;
+}
+
+NetworkFaxWindow* networkFaxWindow()
+{
+    return teleWindows().fax;
+}
+
+ConferenceWindow* conferenceWindow()
+{
+    return teleWindows().conference;
+}
+
+void networkDial(const QString& number)
+{
+    if (NetworkCallWindow* window = teleWindows().call)
+        window->dial(window->localNumber(), number);
+}
+
 } // namespace NetCommands
 
 void installNetCommands(MainWindow& mainForm)
@@ -80,4 +145,24 @@ void installNetCommands(MainWindow& mainForm)
     wire(MainCommand::Gateway2Balance, [=] { NetCommands::openBalance(form, Gateway::Telecom); });
     for (const MainCommand id : {MainCommand::Gateway2Password, MainCommand::NetworkPassword})
         wire(id, [=] { NetCommands::openPasswordChange(form, db(), Gateway::Telecom); });
+
+    TeleWindows& windows = teleWindows();
+    windows.call = new NetworkCallWindow(db());
+    windows.fax = new NetworkFaxWindow(db());
+    windows.conference = new ConferenceWindow(db());
+    QMdiSubWindow* callSub = addHiddenLastingWindow(mainForm, windows.call);
+    QMdiSubWindow* faxSub = addHiddenLastingWindow(mainForm, windows.fax, Qt::WindowStaysOnTopHint);
+    QMdiSubWindow* conferenceSub = addHiddenLastingWindow(mainForm, windows.conference);
+    wire(MainCommand::NetworkCall, [=] { showLastingWindow(*form, callSub); });
+    wire(MainCommand::NetworkFax, [=] { showLastingWindow(*form, faxSub); });
+    wire(MainCommand::Conference, [=] { showLastingWindow(*form, conferenceSub); });
+    // A window of its own until the home page hosts the panel; the last three days.
+    wire(MainCommand::BillingLog, [=] {
+        form->showChildWindow(billingName, [](QWidget* parent) {
+            auto* panel = new BillingPanel(parent);
+            const QDate today = Clock::today();
+            panel->setDates(today.addDays(-2), today);
+            return panel;
+        });
+    });
 }
