@@ -91,6 +91,8 @@ bool CustomerGroups::rename(int groupId, const QString& name)
     if (!transaction.isActive())
         return fail(transaction.error());
     QSqlQuery q(m_db);
+    if (!TableIds::claimWriteLock(q, &m_lastError))
+        return false;
     q.prepare(QStringLiteral("update cust_group set group_name = ? where group_id = ?"));
     q.addBindValue(trimmed);
     q.addBindValue(groupId);
@@ -111,6 +113,8 @@ CustomerGroups::Removal CustomerGroups::remove(int groupId)
         return Removal::Failed;
     }
     QSqlQuery q(m_db);
+    if (!TableIds::claimWriteLock(q, &m_lastError))
+        return Removal::Failed;
     // Asked inside the transaction, so a sub-group another process adds meanwhile is seen.
     q.prepare(QStringLiteral("select exists(select 1 from cust_group where parent_group = ?)"));
     q.addBindValue(groupId);
@@ -146,6 +150,8 @@ bool CustomerGroups::moveCustomers(const QList<int>& customerIds, int groupId)
     if (!transaction.isActive())
         return fail(transaction.error());
     QSqlQuery q(m_db);
+    if (!TableIds::claimWriteLock(q, &m_lastError))
+        return false;
     q.prepare(QStringLiteral("update cust_info set group_id = ? where cust_id = ?"));
     for (const int customerId : customerIds) {
         q.addBindValue(groupId);

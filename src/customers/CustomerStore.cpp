@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "util/Clock.h"
+#include "util/PhoneNumbers.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,10 +87,6 @@ std::optional<int> CustomerStore::addCustomer(const QVariantMap& given, const QL
     if (findColumn(columns, groupColumn) == columns.cend())
         columns.insert(groupColumn, CustomerIds::defaultGroup);
 
-    const std::optional<QList<QString>> names = columnNames(columns);
-    if (!names)
-        return std::nullopt;
-
     Transaction transaction(m_db);
     if (!transaction.isActive()) {
         fail(transaction.error());
@@ -98,6 +95,9 @@ std::optional<int> CustomerStore::addCustomer(const QVariantMap& given, const QL
     QSqlQuery q(m_db);
     const std::optional<int> id = nextId(q, TableIds::Table::Customers, &m_lastError);
     if (!id)
+        return std::nullopt;
+    const std::optional<QList<QString>> names = columnNames(columns);
+    if (!names)
         return std::nullopt;
     const QString placeholders = QStringLiteral(", ?").repeated(names->size());
     q.prepare(QStringLiteral("insert into cust_info(cust_id, ") + names->join(QStringLiteral(", "))
@@ -143,10 +143,12 @@ bool CustomerStore::updateCustomer(int customerId, const QVariantMap& given)
     Transaction transaction(m_db);
     if (!transaction.isActive())
         return fail(transaction.error());
+    QSqlQuery q(m_db);
+    if (!TableIds::claimWriteLock(q, &m_lastError))
+        return false;
     QStringList assignments;
     for (const QString& name : *names)
         assignments.append(name + QStringLiteral(" = ?"));
-    QSqlQuery q(m_db);
     q.prepare(QStringLiteral("update cust_info set ") + assignments.join(QStringLiteral(", "))
               + QStringLiteral(" where cust_id = ?"));
     for (const QVariant& value : std::as_const(columns))
@@ -192,7 +194,7 @@ bool CustomerStore::deleteBusinessRecord(int busiId)
         if (!transaction.isActive())
             return fail(transaction.error());
         QSqlQuery q(m_db);
-        if (!deleteBusinessRecordRows(q, busiId, &files))
+        if (!TableIds::claimWriteLock(q, &m_lastError) || !deleteBusinessRecordRows(q, busiId, &files))
             return false;
         if (!transaction.commit())
             return fail(transaction.error());
@@ -231,6 +233,8 @@ bool CustomerStore::deleteCustomers(const QList<int>& customerIds)
         if (!transaction.isActive())
             return fail(transaction.error());
         QSqlQuery q(m_db);
+        if (!TableIds::claimWriteLock(q, &m_lastError))
+            return false;
         for (const int customerId : customerIds) {
             q.prepare(QStringLiteral("select file_path from cust_files where cust_id = ?"));
             q.addBindValue(customerId);
@@ -270,4 +274,44 @@ void CustomerStore::removeFiles(const QStringList& paths) const
     // A copy that cannot be deleted stays on disk; the rows are gone either way.
     for (const QString& path : paths)
         m_files.removeIfInside(path);
+}
+
+bool CustomerStore::mirrorPhoneColumns(int customerId)
+{
+    Transaction transaction(m_db);
+    if (!transaction.isActive())
+        return fail(transaction.error());
+    QSqlQuery q(m_db);
+    if (!TableIds::claimWriteLock(q, &m_lastError))
+        return false;
+    q.prepare(QStringLiteral(
+            "select mp1, mp2, mp3, home_tel1, home_tel2, home_tel3, comp_tel1, comp_tel2, comp_tel3 "
+            "from cust_info where cust_id = ?"));
+    q.addBindValue(customerId);
+    if (!q.exec())
+        return failQuery(q);
+    QStringList numbers;
+    if (q.next()) {
+        for (int i = 0; i < 9; ++i) {
+            const QString value = q.value(i).toString().trimmed();
+            if (!value.isEmpty())
+                numbers.append(digitsOnly(value));
+        }
+    }
+    if (numbers.isEmpty())
+        return true;
+    q.prepare(QStringLiteral("delete from cust_phone where cust_id = ? and if_ext = 0"));
+    q.addBindValue(customerId);
+    if (!q.exec())
+        return failQuery(q);
+    q.prepare(QStringLiteral("insert into cust_phone(cust_id, Tel, if_ext) values(?, ?, 0)"));
+    for (const QString& number : std::as_const(numbers)) {
+        q.addBindValue(customerId);
+        q.addBindValue(number);
+        if (!q.exec())
+            return failQuery(q);
+    }
+    if (!transaction.commit())
+        return fail(transaction.error());
+    return true;
 }

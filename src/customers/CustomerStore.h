@@ -33,6 +33,11 @@ public:
     // Deletes a business record with its extended values and files.
     bool deleteBusinessRecord(int busiId);
 
+    // Replaces the customer's mirrored numbers (cust_phone rows with if_ext 0) by the
+    // digits of its nine phone columns (mp1..mp3, home_tel1..3, comp_tel1..3), when any
+    // of them is filled; leaves them alone when all are blank.
+    bool mirrorPhoneColumns(int customerId);
+
     // The next id of a table, inside the caller's write transaction (TableIds::next).
     static std::optional<int> nextId(QSqlQuery& inTransaction, TableIds::Table table,
                                      QString* error = nullptr);

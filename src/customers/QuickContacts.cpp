@@ -1,5 +1,6 @@
 #include "QuickContacts.h"
 
+#include "TableIds.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
 
@@ -23,8 +24,8 @@ std::optional<QuickContacts::Addition> QuickContacts::addCustomer(int customerId
         return std::nullopt;
     };
     // Taking the write lock first keeps two adders from both seeing a number as new.
-    if (!q.exec(QStringLiteral("delete from quick_list where 0")))
-        return failed();
+    if (!TableIds::claimWriteLock(q, &m_lastError))
+        return std::nullopt;
     Addition addition;
     q.prepare(QStringLiteral("select cust_name from cust_info where cust_id = ?"));
     q.addBindValue(customerId);

@@ -34,16 +34,27 @@ IdColumn idColumn(TableIds::Table table)
 std::optional<int> TableIds::next(QSqlQuery& query, Table table, QString* error)
 {
     const IdColumn id = idColumn(table);
-    // A write that changes nothing: a deferred transaction becomes the writer here (and
-    // waits for another one to finish), so the maximum read next is the latest.
-    const QString claim = QStringLiteral("delete from %1 where 0").arg(QLatin1String(id.table));
     const QString maximum =
             QStringLiteral("select max(%1) from %2").arg(QLatin1String(id.column), QLatin1String(id.table));
-    if (!query.exec(claim) || !query.exec(maximum) || !query.next()) {
+    if (!claimWriteLock(query, error))
+        return std::nullopt;
+    if (!query.exec(maximum) || !query.next()) {
         if (error)
             *error = Database::describe(query.lastError());
         return std::nullopt;
     }
     const int largest = query.value(0).toInt();
     return largest > 0 ? largest + 1 : 1;
+}
+
+bool TableIds::claimWriteLock(QSqlQuery& query, QString* error)
+{
+    // A write that changes nothing. The lock covers the whole file; it is taken on
+    // cust_group because that table has no triggers: a statement that may fire the
+    // search index's triggers reads the index before it asks for the lock.
+    if (query.exec(QStringLiteral("delete from cust_group where 0")))
+        return true;
+    if (error)
+        *error = Database::describe(query.lastError());
+    return false;
 }

@@ -23,4 +23,9 @@ public:
     // first takes the database's write lock, so no other writer can insert between the
     // look-up and the caller's insert. Empty on failure (error says why).
     static std::optional<int> next(QSqlQuery& query, Table table, QString* error = nullptr);
+
+    // Makes the caller's deferred transaction the database's writer now, waiting for
+    // another writer to finish. A write transaction that reads before its first write
+    // cannot wait when another process wrote meanwhile: it fails as busy. Call it first.
+    static bool claimWriteLock(QSqlQuery& query, QString* error = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "MainUpgrade.h"
 
 #include "CustomerFields.h"
+#include "CustomerSearchIndex.h"
 #include "Database.h"
 #include "Schema.h"
 #include "SysParams.h"
@@ -24,7 +25,7 @@ bool MainUpgrade::run(const QSqlDatabase& db, QString* error, bool* ran)
 {
     if (ran)
         *ran = false;
-    if (!ensureLoginTokens(db, error))
+    if (!ensureLoginTokens(db, error) || !CustomerSearchIndex::ensure(db, error))
         return false;
     if (SysParams::exists(db, SysParams::CustomerFields))
         return true;

@@ -11,6 +11,9 @@
 class MainUpgrade
 {
 public:
+    // Also brings every file up to the customer search index and the indexes of the
+    // customer tables (CustomerSearchIndex::ensure), whether or not the one-time part is
+    // due, so that files upgraded by an older version get them too.
     // Returns true when the file is up to date afterwards (also when nothing was due);
     // *ran says whether the upgrade was due and done. On failure error holds the
     // database's message.
