@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomerPicker.h"
+#include "CustomerPicking.h"
 #include "net/ConferenceSession.h"
 
 #include <QSqlDatabase>
@@ -21,7 +21,7 @@ class ConferenceWindow : public QWidget
 public:
     explicit ConferenceWindow(const QSqlDatabase& db, QWidget* parent = nullptr);
 
-    void setCustomerPicker(CustomerPicker picker) { m_picker = std::move(picker); }
+    void setCustomerPicker(CustomerPickFunction picker) { m_picker = std::move(picker); }
     // "查询" after the customer search closed with OK.
     void addPickedNumbers(const PickedCustomers& picked);
 
@@ -55,7 +55,7 @@ private:
 
     QSqlDatabase m_db;
     ConferenceSession m_session;
-    CustomerPicker m_picker;
+    CustomerPickFunction m_picker;
     QComboBox* m_cbLocalNbr;
     QTableView* m_lsToNbr;
     QPushButton* m_query;

@@ -9,6 +9,7 @@
 #include "NetworkFaxWindow.h"
 #include "app/AppDataModule.h"
 #include "app/ui/MainWindow.h"
+#include "customers/ui/CustomerSearchDialog.h"
 #include "util/Clock.h"
 
 #include <QAction>
@@ -65,6 +66,26 @@ void showLastingWindow(MainWindow& mainForm, QMdiSubWindow* sub)
 }
 
 const QString billingName = QStringLiteral("TfrmFeedLog");
+
+// The customer search of one window in one mode, created on its first use and kept,
+// with the last search, as long as the window.
+CustomerPickFunction searchPicker(MainWindow* form, CustomerPicker::Mode mode)
+{
+    auto dialog = std::make_shared<QPointer<CustomerSearchDialog>>();
+    return [form, mode, dialog](QWidget* window) -> std::optional<PickedCustomers> {
+        if (!*dialog) {
+            *dialog = new CustomerSearchDialog(form->dataModule().connData(), window);
+            (*dialog)->picker().setMode(mode);
+            CustomerSearchHandlers handlers;
+            handlers.notice = [form](const QString& text) { form->showNotice(text); };
+            handlers.dial = [form](const QString& number) { form->dialNumber(number); };
+            (*dialog)->setHandlers(handlers);
+        }
+        if ((*dialog)->exec() != QDialog::Accepted)
+            return std::nullopt;
+        return PickedCustomers{(*dialog)->picker().numbers(), (*dialog)->picker().names()};
+    };
+}
 
 } // namespace
 
@@ -150,6 +171,9 @@ void installNetCommands(MainWindow& mainForm)
     windows.call = new NetworkCallWindow(db());
     windows.fax = new NetworkFaxWindow(db());
     windows.conference = new ConferenceWindow(db());
+    windows.call->setCustomerPicker(searchPicker(form, CustomerPicker::AllNumbers));
+    windows.fax->setCustomerPicker(searchPicker(form, CustomerPicker::FaxNumbers));
+    windows.conference->setCustomerPicker(searchPicker(form, CustomerPicker::AllNumbers));
     QMdiSubWindow* callSub = addHiddenLastingWindow(mainForm, windows.call);
     QMdiSubWindow* faxSub = addHiddenLastingWindow(mainForm, windows.fax, Qt::WindowStaysOnTopHint);
     QMdiSubWindow* conferenceSub = addHiddenLastingWindow(mainForm, windows.conference);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomerPicker.h"
+#include "CustomerPicking.h"
 #include "net/NetworkCall.h"
 
 #include <QSqlDatabase>
@@ -21,7 +21,7 @@ public:
     // Saves the number histories.
     ~NetworkCallWindow() override;
 
-    void setCustomerPicker(CustomerPicker picker) { m_picker = std::move(picker); }
+    void setCustomerPicker(CustomerPickFunction picker) { m_picker = std::move(picker); }
 
     // The dial operation: a call-back between these numbers, without the window's
     // history and account checks.
@@ -52,7 +52,7 @@ private:
 
     QSqlDatabase m_db;
     NetworkCall m_call;
-    CustomerPicker m_picker;
+    CustomerPickFunction m_picker;
     QComboBox* m_cbLocalNbr;
     QComboBox* m_cbToNbr;
     QPushButton* m_query;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CustomerPicker.h"
+#include "CustomerPicking.h"
 #include "net/FaxSubmission.h"
 
 #include <QSqlDatabase>
@@ -23,7 +23,7 @@ class NetworkFaxWindow : public QWidget
 public:
     explicit NetworkFaxWindow(const QSqlDatabase& db, QWidget* parent = nullptr);
 
-    void setCustomerPicker(CustomerPicker picker) { m_picker = std::move(picker); }
+    void setCustomerPicker(CustomerPickFunction picker) { m_picker = std::move(picker); }
     // "查询" after the customer search closed with OK.
     void addPickedNumbers(const PickedCustomers& picked);
 
@@ -64,7 +64,7 @@ private:
 
     QSqlDatabase m_db;
     FaxSubmission m_fax;
-    CustomerPicker m_picker;
+    CustomerPickFunction m_picker;
     QLineEdit* m_edSubject;
     QLineEdit* m_edFileName;
     QPushButton* m_browse;

@@ -14,12 +14,6 @@ struct PickedCustomers
     QStringList names;
 };
 
-// Which numbers the customer search collects.
-enum class PickedNumberKind {
-    AllNumbers = 2,
-    FaxNumbers = 3,
-};
-
 // Opens the customer search for the window and returns what was chosen after an OK
 // close, nothing after Cancel.
-using CustomerPicker = std::function<std::optional<PickedCustomers>(QWidget* window)>;
+using CustomerPickFunction = std::function<std::optional<PickedCustomers>(QWidget* window)>;
