@@ -12,6 +12,8 @@ NumberHistory::NumberHistory(QString path)
 void NumberHistory::load()
 {
     m_entries.clear();
+    if (m_path.isEmpty())
+        return;
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
@@ -25,6 +27,8 @@ bool NumberHistory::save(QString* error)
 {
     if (m_entries.size() > kept)
         m_entries.resize(kept);
+    if (m_path.isEmpty())
+        return true;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {

@@ -10,6 +10,7 @@ class NumberHistory
 public:
     static constexpr int kept = 20;
 
+    // An empty path: a list that lives in memory only.
     explicit NumberHistory(QString path);
 
     const QString& path() const { return m_path; }
@@ -18,7 +19,8 @@ public:
     // Reads the file when it exists; blank lines are skipped.
     void load();
     // Cuts the list to its first entries and writes it. False with *error when the file
-    // could not be written (the old file then stays as it was).
+    // could not be written (the old file then stays as it was); nothing to write without
+    // a path.
     bool save(QString* error);
 
     // Adds the trimmed number at the end unless it is blank or already listed.

@@ -28,6 +28,7 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name)
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setMinimumWidth(edit->sizeHint().width() + 16);
     return edit;
 }
 
