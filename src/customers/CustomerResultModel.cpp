@@ -50,7 +50,6 @@ bool CustomerResultModel::catalogueShows(int column) const
 void CustomerResultModel::clear()
 {
     beginResetModel();
-    m_query.reset();
     m_rows.clear();
     m_numbers.clear();
     m_more = false;
@@ -64,18 +63,18 @@ bool CustomerResultModel::search(const CustomerSearchCriteria& criteria, int lim
     beginResetModel();
     m_rows.clear();
     m_numbers.clear();
-    m_query = CustomerSearch(m_db).run(criteria, limit, order, columns());
-    m_more = m_query.has_value();
-    m_open = m_query.has_value();
-    if (!m_query)
-        m_lastError = CustomerSearch(m_db).lastError();
+    m_criteria = criteria;
+    m_limit = limit;
+    m_order = order;
+    m_more = true;
+    m_open = true;
+    m_lastError.clear();
     endResetModel();
-    if (m_query) {
-        // The first rows at once, so the caller sees whether anything was found.
-        fetchMore({});
+    // The first rows at once, so the caller sees whether anything was found.
+    fetchMore({});
+    if (m_lastError.isEmpty())
         return true;
-    }
-    m_lastError = m_lastError.isEmpty() ? QStringLiteral("查询失败") : m_lastError;
+    clear();
     return false;
 }
 
@@ -86,23 +85,29 @@ bool CustomerResultModel::canFetchMore(const QModelIndex& parent) const
 
 void CustomerResultModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || !m_more || !m_query)
+    if (parent.isValid() || !m_more)
         return;
+    const int page =
+            m_limit > 0 ? std::min<int>(batchSize, m_limit - static_cast<int>(m_rows.size())) : batchSize;
+    const std::optional<int> after =
+            m_rows.isEmpty() ? std::nullopt : std::optional<int>(m_rows.constLast().constLast().toInt());
+    const CustomerSearch search(m_db);
+    std::optional<QSqlQuery> query = search.run(m_criteria, page, m_order, columns(), after);
+    if (!query) {
+        m_lastError = search.lastError();
+        m_more = false;
+        return;
+    }
     QList<QList<QVariant>> batch;
     const int width = static_cast<int>(columns().size());
-    while (batch.size() < batchSize && m_query->next()) {
+    while (query->next()) {
         QList<QVariant> row;
         row.reserve(width);
         for (int i = 0; i < width; ++i)
-            row.append(m_query->value(i));
+            row.append(query->value(i));
         batch.append(row);
     }
-    if (batch.size() < batchSize) {
-        m_more = false;
-        if (m_query->lastError().isValid())
-            m_lastError = Database::describe(m_query->lastError());
-        m_query->finish();
-    }
+    m_more = batch.size() == page && (m_limit == 0 || m_rows.size() + batch.size() < m_limit);
     if (batch.isEmpty())
         return;
     beginInsertRows({}, static_cast<int>(m_rows.size()), static_cast<int>(m_rows.size() + batch.size() - 1));

@@ -10,7 +10,10 @@
 
 // The result list of the customer search: the numbers column, then the customer columns
 // (columns()), read from the search a hundred rows at a time as the view asks for them,
-// so a search that finds every customer shows its first rows at once. Captions and
+// so a search that finds every customer shows its first rows at once. Each page is a
+// query of its own that starts behind the last customer read: no statement stays open
+// between pages, which would keep the connection reading an old state of the file and
+// make its next write fail when another program wrote meanwhile. Captions and
 // visibility follow the customer field catalogue (sys_params type -1).
 class CustomerResultModel : public QAbstractTableModel
 {
@@ -55,7 +58,9 @@ private:
     void loadCatalogue();
 
     QSqlDatabase m_db;
-    std::optional<QSqlQuery> m_query;
+    CustomerSearchCriteria m_criteria;
+    int m_limit = 0;
+    CustomerSearch::Order m_order = CustomerSearch::Order::OldestFirst;
     bool m_more = false;
     bool m_open = false;
     bool m_sexAsWords = false;

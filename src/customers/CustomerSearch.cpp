@@ -60,7 +60,7 @@ QString CustomerSearch::likePattern(const QString& term)
 }
 
 std::optional<QSqlQuery> CustomerSearch::run(const CustomerSearchCriteria& criteria, int limit, Order order,
-                                             const QStringList& columns) const
+                                             const QStringList& columns, std::optional<int> after) const
 {
     const QSqlRecord record = m_db.record(QStringLiteral("cust_info"));
     QStringList selected;
@@ -96,20 +96,30 @@ std::optional<QSqlQuery> CustomerSearch::run(const CustomerSearchCriteria& crite
             values.append(pattern);
     }
 
-    const QString direction = order == Order::NewestFirst ? QStringLiteral(" desc") : QString();
+    const bool newestFirst = order == Order::NewestFirst;
+    const QString direction = newestFirst ? QStringLiteral(" desc") : QString();
+    // Where the previous page ended.
+    const QString afterCondition = newestFirst ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
     QString sql;
     if (phrases.isEmpty()) {
         sql = QStringLiteral("select ") + selected.join(QStringLiteral(", "))
-              + QStringLiteral(" from cust_info c order by c.cust_id") + direction;
+              + QStringLiteral(" from cust_info c")
+              + (after ? QStringLiteral(" where c.cust_id") + afterCondition : QString())
+              + QStringLiteral(" order by c.cust_id") + direction;
     } else {
         // Led by the index in rowid (= cust_id) order, so a limit stops the search early.
         sql = QStringLiteral("select ") + selected.join(QStringLiteral(", "))
               + QStringLiteral(
                       " from cust_search s join cust_info c on c.cust_id = s.rowid where cust_search match ? "
                       "and ")
+              + (after ? QStringLiteral("s.rowid") + afterCondition + QStringLiteral(" and ") : QString())
               + checks.join(QStringLiteral(" and ")) + QStringLiteral(" order by s.rowid") + direction;
+        if (after)
+            values.prepend(*after);
         values.prepend(phrases.join(QStringLiteral(" AND ")));
     }
+    if (phrases.isEmpty() && after)
+        values.prepend(*after);
     if (limit > 0)
         sql += QStringLiteral(" limit ") + QString::number(limit);
 

@@ -49,10 +49,11 @@ public:
                                   Order order = Order::OldestFirst) const;
 
     // The search as an executed, forward-only query over the given cust_info columns (in
-    // that order), for result lists that read their rows as they are shown. Nothing for an
-    // unknown column or a failure.
+    // that order), for result lists that read their rows a page at a time: after, when
+    // given, is the last customer of the previous page, and the query starts behind it.
+    // Nothing for an unknown column or a failure.
     std::optional<QSqlQuery> run(const CustomerSearchCriteria& criteria, int limit, Order order,
-                                 const QStringList& columns) const;
+                                 const QStringList& columns, std::optional<int> after = std::nullopt) const;
 
     // "%" + term with '\', '%' and '_' escaped by '\' + "%".
     static QString likePattern(const QString& term);

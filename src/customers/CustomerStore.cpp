@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <string>
 
 namespace {
 
@@ -32,6 +33,85 @@ QVariantMap::const_iterator findColumn(const QVariantMap& columns, const QString
     }
     return columns.cend();
 }
+
+// The delete cascade, one statement per table for all the customers (or business
+// records) at once: the ids go in as one bound JSON array.
+class DeleteCascade
+{
+public:
+    explicit DeleteCascade(const QSqlDatabase& db)
+        : m_db(db)
+    {}
+
+    bool customers(const QList<int>& customerIds, QStringList* files)
+    {
+        const QString ids = jsonArray(customerIds);
+        QStringList records;
+        // The customer rows go first: their search index rows go with them, so deleting
+        // their numbers afterwards has no index row to rewrite.
+        const bool ok = run("select file_path from cust_files where cust_id in " + inIds, {ids}, files)
+                        && run("select busi_id from busi_info where cust_id in " + inIds, {ids}, &records)
+                        && run("delete from cust_info where cust_id in " + inIds, {ids})
+                        && run("delete from cust_ext_info where cust_id in " + inIds, {ids})
+                        && run("delete from cust_phone where cust_id in " + inIds, {ids})
+                        && run("delete from vis_cust where cust_ID in " + inIds, {ids})
+                        && run("delete from cust_files where cust_id in " + inIds, {ids})
+                        && run("update call_info set cust_id = ? where cust_id in " + inIds,
+                               {CustomerIds::deletedCustomer, ids});
+        if (!ok)
+            return false;
+        QList<int> busiIds;
+        for (const QString& record : std::as_const(records))
+            busiIds.append(record.toInt());
+        return businessRecords(busiIds, files)
+               && run("update orders set cust_id = ? where cust_id in " + inIds,
+                      {CustomerIds::deletedCustomer, ids});
+    }
+
+    bool businessRecords(const QList<int>& busiIds, QStringList* files)
+    {
+        if (busiIds.isEmpty())
+            return true;
+        const QString ids = jsonArray(busiIds);
+        return run("delete from busi_ext_info where busi_id in " + inIds, {ids})
+               && run("select file_path from busi_Files where busi_id in " + inIds, {ids}, files)
+               && run("delete from busi_Files where busi_id in " + inIds, {ids})
+               && run("delete from busi_info where busi_id in " + inIds, {ids});
+    }
+
+    QSqlError lastError() const { return m_error; }
+
+private:
+    static inline const std::string inIds = "(select value from json_each(?))";
+
+    static QString jsonArray(const QList<int>& ids)
+    {
+        QStringList parts;
+        for (const int id : ids)
+            parts.append(QString::number(id));
+        return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+
+    // Runs a statement; a query's first column is appended to collected.
+    bool run(const std::string& sql, const QVariantList& values, QStringList* collected = nullptr)
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        q.prepare(QString::fromStdString(sql));
+        for (const QVariant& value : values)
+            q.addBindValue(value);
+        if (!q.exec()) {
+            m_error = q.lastError();
+            return false;
+        }
+        while (collected && q.next())
+            collected->append(q.value(0).toString());
+        return true;
+    }
+
+    QSqlDatabase m_db;
+    QSqlError m_error;
+};
 
 } // namespace
 
@@ -163,29 +243,6 @@ bool CustomerStore::updateCustomer(int customerId, const QVariantMap& given)
     return true;
 }
 
-bool CustomerStore::deleteBusinessRecordRows(QSqlQuery& q, int busiId, QStringList* files)
-{
-    q.prepare(QStringLiteral("delete from busi_ext_info where busi_id = ?"));
-    q.addBindValue(busiId);
-    if (!q.exec())
-        return failQuery(q);
-    q.prepare(QStringLiteral("select file_path from busi_Files where busi_id = ?"));
-    q.addBindValue(busiId);
-    if (!q.exec())
-        return failQuery(q);
-    while (q.next())
-        files->append(q.value(0).toString());
-    q.prepare(QStringLiteral("delete from busi_Files where busi_id = ?"));
-    q.addBindValue(busiId);
-    if (!q.exec())
-        return failQuery(q);
-    q.prepare(QStringLiteral("delete from busi_info where busi_id = ?"));
-    q.addBindValue(busiId);
-    if (!q.exec())
-        return failQuery(q);
-    return true;
-}
-
 bool CustomerStore::deleteBusinessRecord(int busiId)
 {
     QStringList files;
@@ -194,8 +251,11 @@ bool CustomerStore::deleteBusinessRecord(int busiId)
         if (!transaction.isActive())
             return fail(transaction.error());
         QSqlQuery q(m_db);
-        if (!TableIds::claimWriteLock(q, &m_lastError) || !deleteBusinessRecordRows(q, busiId, &files))
+        if (!TableIds::claimWriteLock(q, &m_lastError))
             return false;
+        DeleteCascade cascade(m_db);
+        if (!cascade.businessRecords({busiId}, &files))
+            return fail(Database::describe(m_db, cascade.lastError()));
         if (!transaction.commit())
             return fail(transaction.error());
     }
@@ -205,28 +265,6 @@ bool CustomerStore::deleteBusinessRecord(int busiId)
 
 bool CustomerStore::deleteCustomers(const QList<int>& customerIds)
 {
-    // One statement per dependent table, in the order a customer's rows go: its values,
-    // numbers and visits, its files, its calls; then its business records, its orders
-    // and the customer itself.
-    static const char* const beforeBusinessRecords[] = {
-            "delete from cust_ext_info where cust_id = :id",
-            "delete from cust_phone where cust_id = :id",
-            "delete from vis_cust where cust_ID = :id",
-            "delete from cust_files where cust_id = :id",
-            "update call_info set cust_id = :deleted where cust_id = :id",
-    };
-    static const char* const afterBusinessRecords[] = {
-            "update orders set cust_id = :deleted where cust_id = :id",
-            "delete from cust_info where cust_id = :id",
-    };
-    const auto run = [this](QSqlQuery& q, const char* sql, int customerId) {
-        q.prepare(QLatin1String(sql));
-        q.bindValue(QStringLiteral(":id"), customerId);
-        if (QLatin1String(sql).contains(QLatin1String(":deleted")))
-            q.bindValue(QStringLiteral(":deleted"), CustomerIds::deletedCustomer);
-        return q.exec() || failQuery(q);
-    };
-
     QStringList files;
     {
         Transaction transaction(m_db);
@@ -235,33 +273,9 @@ bool CustomerStore::deleteCustomers(const QList<int>& customerIds)
         QSqlQuery q(m_db);
         if (!TableIds::claimWriteLock(q, &m_lastError))
             return false;
-        for (const int customerId : customerIds) {
-            q.prepare(QStringLiteral("select file_path from cust_files where cust_id = ?"));
-            q.addBindValue(customerId);
-            if (!q.exec())
-                return failQuery(q);
-            while (q.next())
-                files.append(q.value(0).toString());
-            for (const char* sql : beforeBusinessRecords) {
-                if (!run(q, sql, customerId))
-                    return false;
-            }
-            q.prepare(QStringLiteral("select busi_id from busi_info where cust_id = ?"));
-            q.addBindValue(customerId);
-            if (!q.exec())
-                return failQuery(q);
-            QList<int> records;
-            while (q.next())
-                records.append(q.value(0).toInt());
-            for (const int busiId : std::as_const(records)) {
-                if (!deleteBusinessRecordRows(q, busiId, &files))
-                    return false;
-            }
-            for (const char* sql : afterBusinessRecords) {
-                if (!run(q, sql, customerId))
-                    return false;
-            }
-        }
+        DeleteCascade cascade(m_db);
+        if (!cascade.customers(customerIds, &files))
+            return fail(Database::describe(m_db, cascade.lastError()));
         if (!transaction.commit())
             return fail(transaction.error());
     }

@@ -54,7 +54,6 @@ private:
     // The cust_info column names as the table spells them, keyed in lower case; empty
     // when a given name is not a column.
     std::optional<QList<QString>> columnNames(const QVariantMap& columns);
-    bool deleteBusinessRecordRows(QSqlQuery& q, int busiId, QStringList* files);
     void removeFiles(const QStringList& paths) const;
 
     QSqlDatabase m_db;

@@ -18,7 +18,7 @@ class CustomerSearchIndex
 public:
     static QString tableName() { return QStringLiteral("cust_search"); }
     // Characters of a column beyond this count are not in the *_chars columns.
-    static constexpr int spacedCharacters = 100000;
+    static constexpr int spacedCharacters = 20000;
 
     // Creates the index, its triggers and the indexes of the customer tables when
     // missing and fills the index from the stored customers, in one transaction.

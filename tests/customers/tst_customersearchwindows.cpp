@@ -75,6 +75,7 @@ private Q_SLOTS:
     void catalogueSetsCaptionsAndVisibility();
     void frameListsEveryoneNewestFirstInBatches();
     void frameAddsToQuickContacts();
+    void framePagesDoNotHoldTheFileOpenForReading();
 
 private:
     ScriptedDialogService m_dialogs;
@@ -361,6 +362,34 @@ void TestCustomerSearchWindows::frameAddsToQuickContacts()
     QCOMPARE(m_dialogs.texts(), QStringList({u"添加成功！"_s}));
     QCOMPARE(fx.count(u"select count(*) from quick_list"_s), 2);
     LoginSession::current().userId = -1;
+}
+
+// The frame reads its list a page at a time. A statement left open between pages kept
+// the connection on an old state of the file, and once another program had written, the
+// frame's own next write failed as "database is locked".
+void TestCustomerSearchWindows::framePagesDoNotHoldTheFileOpenForReading()
+{
+    CustomerTestDatabase fx;
+    fill(fx);
+    CustomerSearchFrame frame(fx.db());
+    frame.nameEdit()->setText(u"客户"_s);
+    frame.runSearch();
+    CustomerResultModel* model = frame.resultView()->resultModel();
+    QCOMPARE(model->rowCount(), 100);
+    QCOMPARE(model->customerId(0), 130);
+
+    QSqlDatabase other = fx.openSecondConnection();
+    QSqlQuery write(other);
+    QVERIFY(write.exec(u"insert into cust_info(cust_id, cust_name) values(200, '客户200')"_s));
+    frame.resultView()->setCurrentIndex(model->index(0, 1));
+    action(frame.popupMenu(), u"N32"_s)->trigger();
+    QCOMPARE(m_dialogs.texts(), QStringList({u"添加成功！"_s}));
+
+    model->fetchMore({});
+    QCOMPARE(model->rowCount(), 128);
+    QCOMPARE(model->customerId(100), 30);
+    QCOMPARE(model->customerId(127), 3);
+    QVERIFY(!model->canFetchMore({}));
 }
 
 QTEST_MAIN(TestCustomerSearchWindows)

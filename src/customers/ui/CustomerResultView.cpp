@@ -31,6 +31,17 @@ void CustomerResultView::applyCatalogue(const QStringList& shownColumns)
     }
 }
 
+void CustomerResultView::fitColumns()
+{
+    constexpr int widest = 280;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const int wanted = std::max(horizontalHeader()->sectionSizeHint(column), sizeHintForColumn(column));
+        setColumnWidth(column, std::min(wanted + 8, widest));
+    }
+}
+
 std::optional<int> CustomerResultView::focusedCustomerId() const
 {
     if (!m_model->isOpen() || m_model->rowCount() == 0)

@@ -25,6 +25,10 @@ public:
     // Shows the columns the catalogue shows, and of the others only those in alsoShown.
     void applyCatalogue(const QStringList& shownColumns = {});
 
+    // Widens the shown columns to their caption and the rows read so far, up to a limit,
+    // so Chinese names and addresses are not cut short.
+    void fitColumns();
+
     std::optional<int> focusedCustomerId() const;
     // The selected customers in the list's order.
     QList<int> selectedCustomerIds() const;

@@ -125,8 +125,11 @@ void CustomerSearchDialog::showEvent(QShowEvent* event)
 void CustomerSearchDialog::runSearch()
 {
     if (!m_results->resultModel()->search({m_name->text(), m_tel->text(), m_addr->text()},
-                                          CustomerSearch::dialogLimit, CustomerSearch::Order::OldestFirst))
+                                          CustomerSearch::dialogLimit, CustomerSearch::Order::OldestFirst)) {
         dialogService().error(this, QStringLiteral("系统提示："), m_results->resultModel()->lastError());
+        return;
+    }
+    m_results->fitColumns();
 }
 
 void CustomerSearchDialog::editCustomer()

@@ -28,12 +28,16 @@ QMessageBox::StandardButton QtDialogService::message(QWidget* parent, Icon icon,
 std::optional<QString> QtDialogService::inputText(QWidget* parent, const QString& caption,
                                                   const QString& label, const QString& initial, bool password)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-            parent, caption, label, password ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setTextValue(initial);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString QtDialogService::openFileName(QWidget* parent, const QString& caption, const QString& dir,
