@@ -88,6 +88,7 @@ private Q_SLOTS:
     void callWindowTakesPickedNumbers();
 
     void conferenceFollowsParticipantsUntilHostHangsUp();
+    void conferencePollFailuresAreReportedOnce();
     void conferenceListButtons();
 
     void faxTimedSendingEdit();
@@ -260,6 +261,36 @@ void TestTeleWindows::conferenceFollowsParticipantsUntilHostHangsUp()
     window.poll();
     QVERIFY(!window.pollInFlight());
     QCOMPARE(requestsOf(u"ConfStateSearch"_s), 2);
+}
+
+void TestTeleWindows::conferencePollFailuresAreReportedOnce()
+{
+    ConferenceWindow window(db());
+    m_dialogs.pushInput(u"13900000001"_s);
+    QTest::mouseClick(window.inputButton(), Qt::LeftButton);
+    window.cbLocalNbr()->setEditText(u"01058880000"_s);
+    m_dialogs.pushAnswer(QMessageBox::Yes);
+    QSignalSpy started(&window, &ConferenceWindow::startFinished);
+    QTest::mouseClick(window.startButton(), Qt::LeftButton);
+    QVERIFY(started.wait(10000));
+    m_dialogs.clear();
+
+    sim().injectFault(u"ConfStateSearch"_s, GatewaySimulator::Fault::SoapFault, 2, u"维护中"_s);
+    QSignalSpy polled(&window, &ConferenceWindow::pollFinished);
+    for (int tick = 0; tick < 2; ++tick) {
+        window.poll();
+        QVERIFY(polled.wait(10000));
+        // The conference is still on: the timer goes on asking.
+        QVERIFY(window.timer()->isActive());
+    }
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QVERIFY(m_dialogs.lastText().contains(u"维护中"_s));
+
+    sim().setCallState(window.session().taskId(), u"01058880000"_s, ConferenceSession::Online);
+    window.poll();
+    QVERIFY(polled.wait(10000));
+    QCOMPARE(window.windowTitle(), u"主持人：在线"_s);
+    QCOMPARE(m_dialogs.shown().size(), 1);
 }
 
 void TestTeleWindows::conferenceListButtons()
