@@ -7,7 +7,7 @@
 #include "net/ui/NetworkCallWindow.h"
 #include "net/ui/NetworkFaxWindow.h"
 #include "util/Clock.h"
-#include "util/ui/GridFooter.h"
+#include "net/ui/ColumnFooter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -418,8 +418,8 @@ void TestTeleWindows::billingListsChargesWithTotals()
     QCOMPARE(list->rowCount(), 2);
     QCOMPARE(list->index(0, BillingLog::BusinessType).data().toString(), u"电话会议"_s);
     QCOMPARE(list->index(1, BillingLog::Fee).data().toString(), u"1.25"_s);
-    QVERIFY(panel.footer()->text().contains(u"181"_s));
-    QVERIFY(panel.footer()->text().contains(u"1.55"_s));
+    QCOMPARE(panel.footer()->text(BillingLog::HoldTime), u"181"_s);
+    QCOMPARE(panel.footer()->text(BillingLog::Fee), u"1.55"_s);
     QCOMPARE(panel.lbbal()->text(), u"账户余额：10.5"_s);
     QVERIFY(panel.printButton()->isEnabled());
     QVERIFY(m_dialogs.shown().isEmpty());

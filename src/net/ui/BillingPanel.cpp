@@ -1,9 +1,9 @@
 #include "BillingPanel.h"
 
+#include "ColumnFooter.h"
 #include "net/BackgroundCall.h"
 #include "util/Clock.h"
 #include "util/ui/DialogService.h"
-#include "util/ui/GridFooter.h"
 #include "util/ui/GridStyle.h"
 
 #include <QDateEdit>
@@ -57,7 +57,7 @@ BillingPanel::BillingPanel(QWidget* parent)
     , m_lbbal(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_tlBill(new QTableView(this))
-    , m_footer(new GridFooter(this))
+    , m_footer(new ColumnFooter(m_tlBill, this))
     , m_printReport(previewReport)
 {
     setObjectName(QStringLiteral("TfrmFeedLog"));
@@ -80,7 +80,6 @@ BillingPanel::BillingPanel(QWidget* parent)
     m_tlBill->setColumnWidth(BillingLog::Caller, 120);
     m_tlBill->setColumnWidth(BillingLog::Called, 120);
     m_tlBill->setColumnWidth(BillingLog::HoldTime, 110);
-    m_footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* title = new QLabel(QStringLiteral("计费账单查询"), this);
     QFont titleFont = title->font();
@@ -123,8 +122,8 @@ void BillingPanel::setDates(const QDate& from, const QDate& to)
 
 void BillingPanel::showTotals()
 {
-    m_footer->setText(QStringLiteral("通话时长合计：%1 秒    费用合计：%2 元")
-                              .arg(m_log.totalSecondsText(), m_log.totalFeeText()));
+    m_footer->setText(BillingLog::HoldTime, m_log.totalSecondsText());
+    m_footer->setText(BillingLog::Fee, m_log.totalFeeText());
 }
 
 void BillingPanel::btnTodayClick()

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-class GridFooter;
+class ColumnFooter;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
@@ -37,7 +37,7 @@ public:
     QPushButton* printButton() const { return m_print; }
     QLabel* lbbal() const { return m_lbbal; }
     QTableView* tlBill() const { return m_tlBill; }
-    GridFooter* footer() const { return m_footer; }
+    ColumnFooter* footer() const { return m_footer; }
     QProgressBar* progress() const { return m_progress; }
     bool busy() const { return m_busy; }
 
@@ -60,7 +60,7 @@ private:
     QLabel* m_lbbal;
     QProgressBar* m_progress;
     QTableView* m_tlBill;
-    GridFooter* m_footer;
+    ColumnFooter* m_footer;
     ReportPrinter m_printReport;
     bool m_busy = false;
 };
