@@ -125,11 +125,17 @@ void TestNetCommands::teleWindows()
     QVERIFY(s.dmOpened);
     MainWindow& form = *s.form;
     installNetCommands(form);
+    // A child window that comes up maximised after them, as the SMS monitor does,
+    // does not bring them out.
+    auto* monitor = new QWidget;
+    monitor->setObjectName(u"FrmGateway"_s);
+    form.addLastingChildWindow(monitor);
     form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(NetCommands::networkCallWindow() && NetCommands::networkFaxWindow()
             && NetCommands::conferenceWindow());
     for (QMdiSubWindow* sub : form.mdiArea()->subWindowList())
-        QVERIFY(sub->isHidden());
+        QCOMPARE(sub->isHidden(), sub->widget() != monitor);
 
     form.command(command)->trigger();
     QMdiSubWindow* active = form.mdiArea()->activeSubWindow();
@@ -148,6 +154,10 @@ void TestNetCommands::teleWindows()
         QVERIFY(shown->isVisible());
     }
     QCOMPARE(bool(active->windowFlags() & Qt::WindowStaysOnTopHint), window == u"TfrmSendFax"_s);
+    // Opening the others leaves a window never opened hidden.
+    for (const MainCommand other : {MainCommand::NetworkCall, MainCommand::Conference})
+        form.command(other)->trigger();
+    QCOMPARE(NetCommands::networkFaxWindow()->isVisible(), window == u"TfrmSendFax"_s);
     Clock::reset();
 }
 

@@ -13,9 +13,9 @@
 #include "util/Clock.h"
 
 #include <QAction>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
 
 namespace {
 
@@ -45,24 +45,19 @@ TeleWindows& teleWindows()
 }
 
 // Adds a window that lives until the main window goes, hidden until its command
-// opens it.
-QMdiSubWindow* addHiddenLastingWindow(MainWindow& mainForm, QWidget* window, Qt::WindowFlags extraFlags = {})
+// shows it like every other child window. It leaves the maximised state it was added
+// in first: the frame would otherwise show it again, restored, when the next child
+// window comes up maximised.
+void addHiddenLastingWindow(MainWindow& mainForm, QWidget* window, Qt::WindowFlags extraFlags = {})
 {
+    const QSize size = window->size();
     QMdiSubWindow* sub = mainForm.addLastingChildWindow(window);
     sub->setWindowFlags(sub->windowFlags() | extraFlags);
     sub->showNormal();
-    sub->resize(window->sizeHint().expandedTo(window->size()) + QSize(16, 32));
+    const int frame = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    sub->resize(size + QSize(2 * frame, title + frame));
     sub->hide();
-    return sub;
-}
-
-// The tele-service windows are small: they open at their own size, not maximised.
-void showLastingWindow(MainWindow& mainForm, QMdiSubWindow* sub)
-{
-    sub->widget()->show();
-    sub->showNormal();
-    sub->raise();
-    mainForm.mdiArea()->setActiveSubWindow(sub);
 }
 
 const QString billingName = QStringLiteral("TfrmFeedLog");
@@ -174,12 +169,15 @@ void installNetCommands(MainWindow& mainForm)
     windows.call->setCustomerPicker(searchPicker(form, CustomerPicker::AllNumbers));
     windows.fax->setCustomerPicker(searchPicker(form, CustomerPicker::FaxNumbers));
     windows.conference->setCustomerPicker(searchPicker(form, CustomerPicker::AllNumbers));
-    QMdiSubWindow* callSub = addHiddenLastingWindow(mainForm, windows.call);
-    QMdiSubWindow* faxSub = addHiddenLastingWindow(mainForm, windows.fax, Qt::WindowStaysOnTopHint);
-    QMdiSubWindow* conferenceSub = addHiddenLastingWindow(mainForm, windows.conference);
-    wire(MainCommand::NetworkCall, [=] { showLastingWindow(*form, callSub); });
-    wire(MainCommand::NetworkFax, [=] { showLastingWindow(*form, faxSub); });
-    wire(MainCommand::Conference, [=] { showLastingWindow(*form, conferenceSub); });
+    addHiddenLastingWindow(mainForm, windows.call);
+    addHiddenLastingWindow(mainForm, windows.fax, Qt::WindowStaysOnTopHint);
+    addHiddenLastingWindow(mainForm, windows.conference);
+    for (const auto& [id, window] : {std::pair<MainCommand, QWidget*>{MainCommand::NetworkCall, windows.call},
+                                     {MainCommand::NetworkFax, windows.fax},
+                                     {MainCommand::Conference, windows.conference}}) {
+        const QString name = window->objectName();
+        wire(id, [=] { form->showChildWindow(name, nullptr); });
+    }
     // A window of its own until the home page hosts the panel; the last three days.
     wire(MainCommand::BillingLog, [=] {
         form->showChildWindow(billingName, [](QWidget* parent) {
