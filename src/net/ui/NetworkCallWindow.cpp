@@ -21,7 +21,7 @@ QComboBox* numberList(QWidget* parent, const QString& name)
     list->setObjectName(name);
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert);
-    list->setMinimumWidth(220);
+    list->setMinimumWidth(260);
     return list;
 }
 
@@ -58,11 +58,17 @@ NetworkCallWindow::NetworkCallWindow(const QSqlDatabase& db, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(m_dial);
 
+    // A few fields: they keep their size in a maximised window.
+    auto* form = new QVBoxLayout;
+    form->addLayout(numbers);
+    form->addWidget(notes);
+    form->addLayout(buttons);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(form);
+    columns->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(numbers);
-    layout->addWidget(notes);
+    layout->addLayout(columns);
     layout->addStretch();
-    layout->addLayout(buttons);
 
     connect(m_dial, &QPushButton::clicked, this, &NetworkCallWindow::btnDialClick);
     connect(m_query, &QPushButton::clicked, this, &NetworkCallWindow::btnQueryClick);
