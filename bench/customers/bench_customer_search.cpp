@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
             {"number, no match", {{}, QStringLiteral("x-"), {}}},
             {"number, no match, 8 digits", {{}, QStringLiteral("99999999"), {}}},
             {"address, 1 character", {{}, {}, QStringLiteral("路")}},
-            {"address, 1 character, rare", {{}, {}, QStringLiteral("室")}},
+            {"address, 1 character, company address", {{}, {}, QStringLiteral("室")}},
             {"address, 2 characters", {{}, {}, QStringLiteral("福州")}},
             {"address, 5 characters", {{}, {}, QStringLiteral("厦门市中山")}},
             {"address, 9 characters", {{}, {}, QStringLiteral("成都市和平街45号")}},

@@ -1,6 +1,5 @@
 #include "CustomerSearch.h"
 
-#include "db/CustomerSearchIndex.h"
 #include "db/Database.h"
 
 #include <QSqlError>

@@ -134,13 +134,59 @@ bool dropTriggersWith(QSqlQuery& q, QString* error)
     return true;
 }
 
-bool fill(QSqlQuery& q, QString* error)
+// What spaced() makes of a text, computed here: filling the index of many customers
+// spends most of its time on the blanks when SQL has to count out every character.
+QString spacedText(const QString& text)
 {
-    return exec(q, QStringLiteral("delete from cust_search"), error)
-           && exec(q,
-                   QStringLiteral("insert into cust_search(%1) select %2 from cust_info c")
-                           .arg(indexColumns, rowValues(QStringLiteral("c"))),
-                   error);
+    const QList<uint> characters = text.toUcs4();
+    const qsizetype count = std::min<qsizetype>(characters.size(), CustomerSearchIndex::spacedCharacters);
+    QString result;
+    result.reserve(text.size() * 2 + 2);
+    result.append(QLatin1Char(' '));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            result.append(QLatin1Char(' '));
+        const char32_t c = characters.at(i);
+        result.append(QString::fromUcs4(&c, 1));
+    }
+    result.append(QLatin1Char(' '));
+    return result;
+}
+
+bool fill(const QSqlDatabase& db, QSqlQuery& q, QString* error)
+{
+    if (!exec(q, QStringLiteral("delete from cust_search"), error))
+        return false;
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    const QString texts = QStringLiteral("select c.cust_id, %1, %2, %3 from cust_info c")
+                                  .arg(nameText(QStringLiteral("c")), telText(QStringLiteral("c.cust_id")),
+                                       addrText(QStringLiteral("c")));
+    if (!exec(rows, texts, error))
+        return false;
+    if (!q.prepare(QStringLiteral("insert into cust_search(%1) values(?, ?, ?, ?, ?, ?, ?)")
+                           .arg(indexColumns))) {
+        if (error)
+            *error = Database::describe(q.lastError());
+        return false;
+    }
+    while (rows.next()) {
+        const QString name = rows.value(1).toString(), tel = rows.value(2).toString(),
+                      addr = rows.value(3).toString();
+        q.addBindValue(rows.value(0));
+        q.addBindValue(name);
+        q.addBindValue(tel);
+        q.addBindValue(addr);
+        q.addBindValue(spacedText(name));
+        q.addBindValue(spacedText(tel));
+        q.addBindValue(spacedText(addr));
+        if (!q.exec()) {
+            if (error)
+                *error = Database::describe(q.lastError());
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -183,7 +229,7 @@ bool CustomerSearchIndex::ensure(const QSqlDatabase& db, QString* error)
                             "create virtual table if not exists cust_search using fts5(name, tel, addr, "
                             "name_chars, tel_chars, addr_chars, tokenize = 'trigram')"),
                     error)
-            && dropTriggersWith(q, error) && createTriggers(q, error) && fill(q, error);
+            && dropTriggersWith(q, error) && createTriggers(q, error) && fill(db, q, error);
     if (!ok)
         return false;
     if (!transaction.commit()) {
@@ -205,7 +251,7 @@ bool CustomerSearchIndex::rebuild(const QSqlDatabase& db, QString* error)
         return false;
     }
     QSqlQuery q(db);
-    if (!dropTriggersWith(q, error) || !createTriggers(q, error) || !fill(q, error))
+    if (!dropTriggersWith(q, error) || !createTriggers(q, error) || !fill(db, q, error))
         return false;
     if (!transaction.commit()) {
         if (error)
