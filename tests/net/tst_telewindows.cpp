@@ -3,11 +3,11 @@
 #include "SimulatorThread.h"
 #include "TaskRows.h"
 #include "net/ui/BillingPanel.h"
+#include "net/ui/ColumnFooter.h"
 #include "net/ui/ConferenceWindow.h"
 #include "net/ui/NetworkCallWindow.h"
 #include "net/ui/NetworkFaxWindow.h"
 #include "util/Clock.h"
-#include "net/ui/ColumnFooter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
