@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 
 // The program's one engine inside the main window: its monitor, the change of sending
 // method from the menu, and the gateway start after the account window.
@@ -111,7 +112,13 @@ void TestEngineCommands::monitorIsAViewOverTheOneEngine()
     QVERIFY(m_engine->isRunning());
     form.command(MainCommand::SmsMonitor)->trigger();
     QVERIFY(m_monitor);
-    QCOMPARE(form.mdiArea()->subWindowList().size(), 1);
+    // The one monitor, beside the other windows that live from start-up to the end.
+    const QList<QMdiSubWindow*> frames = form.mdiArea()->subWindowList();
+    QCOMPARE(std::count_if(frames.cbegin(), frames.cend(),
+                           [](const QMdiSubWindow* sub) {
+                               return sub->widget()->objectName() == QStringLiteral("FrmGateway");
+                           }),
+             1);
     QVERIFY(monitorFrame()->isVisible());
     QVERIFY(m_monitor->isVisible());
     QVERIFY(monitorFrame()->isMaximized());
