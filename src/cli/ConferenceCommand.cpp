@@ -72,10 +72,10 @@ private:
         while (const std::optional<ConferenceSession::PollRequest> request = session.pollRequest()) {
             QThread::msleep(static_cast<unsigned long>(wait));
             wait = intervalMs >= 0 ? intervalMs : ConferenceSession::nextPollMs;
-            const QList<PhoneListModel::Row> before = session.participants().rows();
+            const QList<TeleNumberListModel::Row> before = session.participants().rows();
             const ConferenceSession::PollOutcome outcome =
                     session.applyPoll(ConferenceSession::poll(*request));
-            const QList<PhoneListModel::Row>& after = session.participants().rows();
+            const QList<TeleNumberListModel::Row>& after = session.participants().rows();
             for (qsizetype i = 0; i < after.size(); ++i)
                 if (after.at(i).state != before.at(i).state)
                     out << after.at(i).number << '\t' << after.at(i).state << '\n';

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PhoneListModel.h"
 #include "TeleAccess.h"
 #include "TeleMessage.h"
+#include "TeleNumberListModel.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -26,7 +26,7 @@ public:
 
     ConferenceSession();
 
-    PhoneListModel& participants() { return m_participants; }
+    TeleNumberListModel& participants() { return m_participants; }
     // The host numbers offered for choice; new ones are added after each request.
     const QStringList& hostNumbers() const { return m_hostNumbers; }
     const QString& taskId() const { return m_taskId; }
@@ -85,7 +85,7 @@ public:
     static QString idleCaption() { return QStringLiteral("电话会议"); }
 
 private:
-    PhoneListModel m_participants;
+    TeleNumberListModel m_participants;
     QStringList m_hostNumbers;
     QString m_taskId;
     QString m_host; // the running conference's host, digits only

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PhoneListModel.h"
 #include "TeleAccess.h"
 #include "TeleMessage.h"
+#include "TeleNumberListModel.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -29,7 +29,7 @@ public:
 
     FaxSubmission();
 
-    PhoneListModel& recipients() { return m_recipients; }
+    TeleNumberListModel& recipients() { return m_recipients; }
 
     // "输入": the typed number, digits only. A duplicate: the notice to show.
     std::optional<TeleMessage> addTyped(const QString& number);
@@ -90,5 +90,5 @@ public:
     static QString sendingText() { return QStringLiteral("正在发送传真请求，请稍候..."); }
 
 private:
-    PhoneListModel m_recipients;
+    TeleNumberListModel m_recipients;
 };

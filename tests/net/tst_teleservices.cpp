@@ -241,7 +241,7 @@ void TestTeleServices::conferenceList()
     // "010-58880001" is not found and comes in a second time.
     QVERIFY(!session.addPicked({u"01058880001"_s, u"139-0013-8000"_s, u"010-58880001"_s},
                                {u"甲"_s, u"乙"_s, u"丙"_s}));
-    const QList<PhoneListModel::Row>& rows = session.participants().rows();
+    const QList<TeleNumberListModel::Row>& rows = session.participants().rows();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows[1].number, u"13900138000"_s);
     QCOMPARE(rows[1].name, u"乙"_s);
@@ -300,7 +300,7 @@ void TestTeleServices::conferenceStartsAndFollowsTheHost()
     QVERIFY(outcome.finished);
     QVERIFY(!session.running());
     QVERIFY(!session.pollRequest());
-    for (const PhoneListModel::Row& row : session.participants().rows())
+    for (const TeleNumberListModel::Row& row : session.participants().rows())
         QCOMPARE(row.state, u"断线"_s);
 }
 

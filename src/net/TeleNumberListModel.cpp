@@ -1,11 +1,11 @@
-#include "PhoneListModel.h"
+#include "TeleNumberListModel.h"
 
-PhoneListModel::PhoneListModel(QStringList headers, QObject* parent)
+TeleNumberListModel::TeleNumberListModel(QStringList headers, QObject* parent)
     : QAbstractTableModel(parent)
     , m_headers(std::move(headers))
 {}
 
-bool PhoneListModel::containsNumber(const QString& number) const
+bool TeleNumberListModel::containsNumber(const QString& number) const
 {
     for (const Row& row : m_rows)
         if (row.number == number)
@@ -13,7 +13,7 @@ bool PhoneListModel::containsNumber(const QString& number) const
     return false;
 }
 
-QStringList PhoneListModel::numbers() const
+QStringList TeleNumberListModel::numbers() const
 {
     QStringList list;
     for (const Row& row : m_rows)
@@ -21,14 +21,14 @@ QStringList PhoneListModel::numbers() const
     return list;
 }
 
-void PhoneListModel::append(const Row& row)
+void TeleNumberListModel::append(const Row& row)
 {
     beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
     m_rows.append(row);
     endInsertRows();
 }
 
-void PhoneListModel::removeAt(int row)
+void TeleNumberListModel::removeAt(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
@@ -37,14 +37,14 @@ void PhoneListModel::removeAt(int row)
     endRemoveRows();
 }
 
-void PhoneListModel::clear()
+void TeleNumberListModel::clear()
 {
     beginResetModel();
     m_rows.clear();
     endResetModel();
 }
 
-void PhoneListModel::setState(int row, const QString& state)
+void TeleNumberListModel::setState(int row, const QString& state)
 {
     if (row < 0 || row >= m_rows.size() || m_rows[row].state == state)
         return;
@@ -53,17 +53,17 @@ void PhoneListModel::setState(int row, const QString& state)
     Q_EMIT dataChanged(changed, changed);
 }
 
-int PhoneListModel::rowCount(const QModelIndex& parent) const
+int TeleNumberListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int PhoneListModel::columnCount(const QModelIndex& parent) const
+int TeleNumberListModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_headers.size());
 }
 
-QVariant PhoneListModel::data(const QModelIndex& index, int role) const
+QVariant TeleNumberListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
         return {};
@@ -80,7 +80,7 @@ QVariant PhoneListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant PhoneListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TeleNumberListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0
         || section >= m_headers.size())

@@ -6,7 +6,7 @@
 
 // The read-only number lists of the fax and conference windows: one row a number
 // (its caption), with the customer's name and, for a conference, the call state.
-class PhoneListModel : public QAbstractTableModel
+class TeleNumberListModel : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -19,7 +19,7 @@ public:
     };
 
     // headers: the captions of the columns shown, number first.
-    explicit PhoneListModel(QStringList headers, QObject* parent = nullptr);
+    explicit TeleNumberListModel(QStringList headers, QObject* parent = nullptr);
 
     const QList<Row>& rows() const { return m_rows; }
     bool containsNumber(const QString& number) const;
