@@ -173,7 +173,8 @@ void TestEngineCommands::closedOrGoneMonitorLeavesTheEngineSending()
     QVERIFY(m_monitor.isNull());
     const qint64 second = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("二"));
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(second), QStringLiteral("发送成功"), 10000);
-    // The list hears of each SMS through the event queue, after the row is written.
+    // The list hears of each SMS through the event queue, which may still hold the news
+    // when the row already reads as sent.
     QTRY_COMPARE(m_engine->outgoingList().rows().size(), 2);
 }
 
