@@ -40,6 +40,9 @@
 
 namespace {
 
+// The smallest size a child window takes when the area restores it from maximised.
+constexpr QSize minimumNormalChildSize(640, 480);
+
 QString systemCaption()
 {
     return QStringLiteral("系统提示：");
@@ -414,6 +417,7 @@ QWidget* MainWindow::showChildWindow(const QString& objectName,
     child->setObjectName(objectName);
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(sub->sizeHint().expandedTo(minimumNormalChildSize));
     sub->show();
     return child;
 }
@@ -423,6 +427,9 @@ QMdiSubWindow* MainWindow::addLastingChildWindow(QWidget* child)
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(child);
     // The frame the area makes deletes itself on close unless told otherwise.
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The area restores a maximised window when another one comes up maximised; without a
+    // normal size of its own it would shrink to its frame.
+    sub->resize(sub->sizeHint().expandedTo(minimumNormalChildSize));
     sub->showMaximized();
     return sub;
 }
