@@ -112,6 +112,8 @@ void SmsRecordPanel::buildCriteria(QWidget* parent)
         edit->setObjectName(name);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        // Room for the whole date beside the calendar button, which the size hint leaves out.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31")) + 48);
         edit->installEventFilter(this);
         return edit;
     };
