@@ -35,7 +35,9 @@ void SmsRecordFilterModel::setFilter(Kind kind, const QString& value)
         return;
     m_kind = kind;
     m_value = value;
-    invalidateRowsFilter();
+    // Mapped afresh rather than row range by row range: a filter that hides every
+    // other row of a month would otherwise announce tens of thousands of removals.
+    invalidate();
 }
 
 int SmsRecordFilterModel::recordRow(int row) const
