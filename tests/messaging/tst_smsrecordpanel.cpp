@@ -123,6 +123,18 @@ void TestSmsRecordPanel::queryFromTheCriteria()
     QCOMPARE(panel.objectName(), u"frmQrySms"_s);
     QCOMPARE(panel.recordModel()->rowCount(), 0);
 
+    // Enter in the start date moves on to the end date, where it runs the query.
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    auto* from = panel.findChild<QDateEdit*>(u"bDate"_s);
+    auto* to = panel.findChild<QDateEdit*>(u"eDate"_s);
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Return);
+    QTRY_VERIFY(to->hasFocus());
+    QCOMPARE(panel.recordModel()->rowCount(), 0);
+    QTest::keyClick(to, Qt::Key_Return);
+    QCOMPARE(panel.recordModel()->rowCount(), 3);
+
     // The dates start at today; Enter in a criterion runs the query.
     auto* tel = panel.findChild<QLineEdit*>(u"edTel"_s);
     tel->setText(u"1390000000"_s);
