@@ -8,6 +8,7 @@
 #include "customers/ui/CustomerEditorDialog.h"
 
 #include <QAction>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -57,6 +58,8 @@ SmsRecordPanel* openRecordQuery(MainWindow& mainForm)
         panel->setHandlers(handlers);
         return panel;
     });
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        frame->showMaximized();
     return qobject_cast<SmsRecordPanel*>(window);
 }
 

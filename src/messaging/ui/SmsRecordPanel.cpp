@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -104,8 +104,10 @@ void SmsRecordPanel::buildCriteria(QWidget* parent)
 
     m_criteriaPanel = new QWidget(parent);
     m_criteriaPanel->setObjectName(QStringLiteral("plCriteria"));
-    auto* criteria = new QHBoxLayout(m_criteriaPanel);
+    // Two rows, so the panel still fits beside the navigation bar on a small screen.
+    auto* criteria = new QGridLayout(m_criteriaPanel);
     criteria->setContentsMargins(0, 0, 0, 0);
+    criteria->setHorizontalSpacing(6);
     const QDate today = Clock::today();
     const auto dateEdit = [this](const QString& name, const QDate& day) {
         auto* edit = new QDateEdit(day, m_criteriaPanel);
@@ -120,7 +122,7 @@ void SmsRecordPanel::buildCriteria(QWidget* parent)
     const auto lineEdit = [this](const QString& name) {
         auto* edit = new QLineEdit(m_criteriaPanel);
         edit->setObjectName(name);
-        edit->setMinimumWidth(100);
+        edit->setMinimumWidth(140);
         connect(edit, &QLineEdit::returnPressed, this, &SmsRecordPanel::runQuery);
         return edit;
     };
@@ -131,18 +133,17 @@ void SmsRecordPanel::buildCriteria(QWidget* parent)
     m_edSmsContent = lineEdit(QStringLiteral("edSmsContent"));
     m_cxButton1 = new QPushButton(QStringLiteral("查询(&F)"), m_criteriaPanel);
     m_cxButton1->setObjectName(QStringLiteral("cxButton1"));
-    const auto labelled = [&](const QString& caption, QWidget* field) {
-        criteria->addWidget(new QLabel(caption, m_criteriaPanel));
-        criteria->addWidget(field);
-        criteria->addSpacing(6);
+    const auto labelled = [&](const QString& caption, QWidget* field, int row, int column) {
+        criteria->addWidget(new QLabel(caption, m_criteriaPanel), row, column);
+        criteria->addWidget(field, row, column + 1);
     };
-    labelled(QStringLiteral("开始日期"), m_bDate);
-    labelled(QStringLiteral("结束日期"), m_eDate);
-    labelled(QStringLiteral("客户名"), m_edCustName);
-    labelled(QStringLiteral("电话号码"), m_edTel);
-    labelled(QStringLiteral("短信内容"), m_edSmsContent);
-    criteria->addWidget(m_cxButton1);
-    criteria->addStretch(1);
+    labelled(QStringLiteral("开始日期"), m_bDate, 0, 0);
+    labelled(QStringLiteral("结束日期"), m_eDate, 1, 0);
+    labelled(QStringLiteral("客户名"), m_edCustName, 0, 2);
+    labelled(QStringLiteral("电话号码"), m_edTel, 1, 2);
+    labelled(QStringLiteral("短信内容"), m_edSmsContent, 0, 4);
+    criteria->addWidget(m_cxButton1, 1, 5, Qt::AlignLeft);
+    criteria->setColumnStretch(6, 1);
 
     connect(m_cxButton1, &QPushButton::clicked, this, &SmsRecordPanel::runQuery);
     connect(m_cbStatus, &QComboBox::currentTextChanged, m_filter, &SmsRecordFilterModel::filterByStatus);
