@@ -120,7 +120,7 @@ const QVector<MainMenuModel::NavigationEntry>& MainMenuModel::navigationEntries(
             {NavigationCommand::NewCustomer, QStringLiteral("新增客户资料"), QStringLiteral("增加客户资料"),
              std::nullopt},
             {NavigationCommand::SmsRecordQuery, QStringLiteral("短信记录查询"),
-             QStringLiteral("查询短信发送和接收记录"), std::nullopt},
+             QStringLiteral("查询短信发送和接收记录"), MainCommand::SmsRecordQuery},
             {NavigationCommand::CustomerQuery, QStringLiteral("客户资料查询"),
              QStringLiteral("按条件查询客户资料"), MainCommand::CustomerQuery},
             {NavigationCommand::NumberLocation, QStringLiteral("手机号码归属地查询"),
@@ -168,9 +168,4 @@ bool MainMenuModel::enabledForSendingMethod(MainCommand menu, std::optional<Send
         return menu == MainCommand::Gateway2Menu;
     }
     return false;
-}
-
-NavigationCommand MainMenuModel::smsRecordQueryTarget()
-{
-    return NavigationCommand::NumberLocation;
 }

@@ -124,7 +124,4 @@ public:
     // Whether the menu is enabled under the sending method; none enables no menu (while
     // the method changes).
     static bool enabledForSendingMethod(MainCommand menu, std::optional<SendingMethod> sendingMethod);
-
-    // The navigation command the menu's "短信记录查询(&S)" runs.
-    static NavigationCommand smsRecordQueryTarget();
 };

@@ -187,6 +187,9 @@ bool MonitorUpgrade::run(const QSqlDatabase& db, const QString& host, QString* e
              QStringLiteral("58"), QString()},
     };
 
+    if (Schema::tableExists(db, QStringLiteral("SmsRecordTable"))
+        && !Schema::createIndexes(db, QStringLiteral("SmsRecordTable"), error))
+        return false;
     return runStep(
                    db, SysParams::SendingMethod,
                    QStringLiteral("SMS record ids renumbered, sending method set to phone"),

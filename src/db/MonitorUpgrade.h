@@ -13,6 +13,9 @@
 //   2. marker -7: table ip_task, rows -7 … -9.
 //   3. marker -11: rows -11 … -13.
 //   4. marker -101: rows -101 and -102.
+// Apart from the steps, every run makes sure SmsRecordTable has the indexes of its time,
+// number and status, which the record query and the sender's queue rely on; files that
+// lost them get them back at the next start.
 class MonitorUpgrade
 {
 public:

@@ -153,14 +153,17 @@ void TestMainWindow::commandsOtherPartsAttachTo()
     QCOMPARE(s.form->command(MainCommand::Gateway1Balance)->data().toInt(), toInt(Gateway::Mobile));
     QCOMPARE(balance2->data().toInt(), toInt(Gateway::Telecom));
 
-    // Navigation buttons that repeat a menu command run it; the menu's SMS record entry
-    // runs the number location button.
+    // Navigation buttons that repeat a menu command run it; the SMS record entry and
+    // the number location button are two commands.
     QSignalSpy monitor(s.form->command(MainCommand::SmsMonitor), &QAction::triggered);
     s.form->navigationAction(NavigationCommand::SendSms)->trigger();
     QCOMPARE(monitor.count(), 1);
+    QSignalSpy records(s.form->command(MainCommand::SmsRecordQuery), &QAction::triggered);
     QSignalSpy location(s.form->navigationAction(NavigationCommand::NumberLocation), &QAction::triggered);
+    s.form->navigationAction(NavigationCommand::SmsRecordQuery)->trigger();
     s.form->command(MainCommand::SmsRecordQuery)->trigger();
-    QCOMPARE(location.count(), 1);
+    QCOMPARE(records.count(), 2);
+    QCOMPARE(location.count(), 0);
 
     // Hidden entries always report disabled, so the shown gateway menu tells; during a
     // change of method no method's menu is enabled.

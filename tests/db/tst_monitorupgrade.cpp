@@ -87,6 +87,18 @@ private Q_SLOTS:
                  qPrintable(error));
         QVERIFY(steps.isEmpty());
         QCOMPARE(count(db, QStringLiteral("select count(*) from sys_params where param_type_id<=-2")), 13);
+
+        // A file whose record indexes are gone gets them back, though every step is done.
+        const QString smsIndexes = QStringLiteral(
+                "select count(*) from sqlite_master where type='index' and tbl_name='SmsRecordTable' "
+                "and name in ('idx_sms_time','idx_sms_phone','idx_sms_status')");
+        QVERIFY(execAll(db, {QStringLiteral("drop index idx_sms_time"),
+                             QStringLiteral("drop index idx_sms_phone"),
+                             QStringLiteral("drop index idx_sms_status")}));
+        QCOMPARE(count(db, smsIndexes), 0);
+        QVERIFY2(MonitorUpgrade::run(db, QStringLiteral("https://other.example"), &error, &steps),
+                 qPrintable(error));
+        QCOMPARE(count(db, smsIndexes), 3);
     }
 
     void hostComesFromTheHomeSettings_data()

@@ -5,6 +5,7 @@
 #include "customers/ui/CustomerCommands.h"
 #include "engine/ui/EngineCommands.h"
 #include "maintenance/ui/MaintenanceCommands.h"
+#include "messaging/ui/RecordQueryCommands.h"
 #include "net/ui/NetCommands.h"
 #include "phone/ui/PhoneCommands.h"
 
@@ -14,6 +15,7 @@ void wireSubsystems(MainWindow& mainForm, SmsEngine& engine)
     installPhoneCommands(mainForm);
     installNetCommands(mainForm);
     installCustomerCommands(mainForm);
+    installRecordQueryCommands(mainForm);
     installEngineCommands(mainForm, engine);
     installMaintenanceCommands(mainForm, engine);
 }

@@ -234,9 +234,6 @@ void MainWindow::connectOwnCommands()
         m_openUrl(QUrl::fromLocalFile(m_dm.config().applicationDirectory()
                                       + QStringLiteral("软件使用手册.doc")));
     });
-    QAction* numberLocation = navigationAction(MainMenuModel::smsRecordQueryTarget());
-    connect(command(MainCommand::SmsRecordQuery), &QAction::triggered, numberLocation,
-            [numberLocation] { numberLocation->trigger(); });
     connect(m_cbSkinType, &QComboBox::currentIndexChanged, this, &MainWindow::cbSkinTypeChange);
 }
 

@@ -59,8 +59,7 @@ public:
     // commands carry their gateway number as data().
     QAction* command(MainCommand id) const;
     // The command of a navigation bar button. Buttons that repeat a menu command
-    // trigger that menu's action; the menu's "短信记录查询(&S)" triggers the button
-    // "手机号码归属地查询".
+    // trigger that menu's action.
     QAction* navigationAction(NavigationCommand id) const;
     QMenu* menu(MainCommand id) const;
 

@@ -1,0 +1,73 @@
+#include "RecordQueryCommands.h"
+
+#include "SmsRecordPanel.h"
+#include "app/AppDataModule.h"
+#include "app/ui/MainWindow.h"
+#include "customers/CustomerFileFolder.h"
+#include "customers/ui/CustomerCommands.h"
+#include "customers/ui/CustomerEditorDialog.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+
+namespace {
+
+const QString panelName = QStringLiteral("frmQrySms");
+
+// The customer editor as the customer windows open it; the saved name after OK.
+std::optional<QString> runEditor(MainWindow& mainForm, CustomerEditorDialog& editor)
+{
+    MainWindow* form = &mainForm;
+    editor.setNotice([form](const QString& text) { form->showNotice(text); });
+    editor.setDialer([form](const QString& number) { form->dialNumber(number); });
+    const bool accepted = editor.exec() == QDialog::Accepted;
+    if (editor.fieldConfigurationChosen())
+        CustomerCommands::configureFields(mainForm);
+    if (!accepted)
+        return std::nullopt;
+    return editor.resultCustomerName();
+}
+
+} // namespace
+
+namespace RecordQueryCommands {
+
+SmsRecordPanel* openRecordQuery(MainWindow& mainForm)
+{
+    MainWindow* form = &mainForm;
+    QWidget* window = mainForm.showChildWindow(panelName, [form](QWidget* parent) {
+        auto* panel = new SmsRecordPanel(form->dataModule().connData(), parent);
+        SmsRecordPanelHandlers handlers;
+        handlers.notice = [form](const QString& text) { form->showNotice(text); };
+        // The number goes in as the office mobile only: the editor stores that as the
+        // new customer's number row, so the number is stored once.
+        handlers.addCustomer = [form](const QString& number, QWidget* owner) {
+            CustomerEditorDialog editor(form->dataModule().connData(), CustomerFileFolder::ofProgramHome(),
+                                        owner);
+            editor.startNew();
+            editor.setMp1(number.trimmed());
+            return runEditor(*form, editor);
+        };
+        handlers.editCustomer = [form](int customerId, QWidget* owner) -> std::optional<QString> {
+            CustomerEditorDialog editor(form->dataModule().connData(), CustomerFileFolder::ofProgramHome(),
+                                        owner);
+            if (!editor.openCustomer(customerId))
+                return std::nullopt;
+            return runEditor(*form, editor);
+        };
+        panel->setHandlers(handlers);
+        return panel;
+    });
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        frame->showMaximized();
+    return qobject_cast<SmsRecordPanel*>(window);
+}
+
+} // namespace RecordQueryCommands
+
+void installRecordQueryCommands(MainWindow& mainForm)
+{
+    MainWindow* form = &mainForm;
+    QObject::connect(mainForm.command(MainCommand::SmsRecordQuery), &QAction::triggered, form,
+                     [form] { RecordQueryCommands::openRecordQuery(*form); });
+}
