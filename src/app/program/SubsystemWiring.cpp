@@ -4,6 +4,7 @@
 #include "auth/ui/AuthCommands.h"
 #include "engine/ui/EngineCommands.h"
 #include "maintenance/ui/MaintenanceCommands.h"
+#include "messaging/ui/MessagingCommands.h"
 #include "net/ui/NetCommands.h"
 #include "phone/ui/PhoneCommands.h"
 
@@ -14,4 +15,5 @@ void wireSubsystems(MainWindow& mainForm, SmsEngine& engine)
     installNetCommands(mainForm);
     installEngineCommands(mainForm, engine);
     installMaintenanceCommands(mainForm, engine);
+    installMessagingCommands(mainForm);
 }
