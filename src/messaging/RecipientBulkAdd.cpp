@@ -10,13 +10,15 @@ RecipientBulkAdd::RecipientBulkAdd(RecipientList* list, QObject* parent)
     connect(&m_timer, &QTimer::timeout, this, &RecipientBulkAdd::readSlice);
 }
 
-void RecipientBulkAdd::start(QSqlQuery query, int total)
+void RecipientBulkAdd::start(QSqlQuery query, int lastPosition)
 {
     m_query = std::move(query);
-    m_total = total;
-    m_read = 0;
+    m_lastPosition = lastPosition;
+    m_position = 0;
     m_added = 0;
-    Q_EMIT progress(0, m_total);
+    if (m_list)
+        m_list->reserve(lastPosition);
+    Q_EMIT progress(0, m_lastPosition);
     m_timer.start();
 }
 
@@ -35,13 +37,16 @@ void RecipientBulkAdd::readSlice()
     QList<RecipientList::Entry> slice;
     slice.reserve(sliceRows);
     bool more = true;
-    while (slice.size() < sliceRows && (more = m_query.next()))
+    while (slice.size() < sliceRows && (more = m_query.next())) {
         slice.append({m_query.value(0).toString(), m_query.value(1).toString()});
-    m_read += int(slice.size());
+        m_position = m_query.value(2).toInt();
+    }
     m_added += m_list->append(slice);
-    // A total counted before other writers added rows may be passed.
-    m_total = std::max(m_total, m_read);
-    Q_EMIT progress(m_read, m_total);
+    if (!more)
+        m_position = m_lastPosition;
+    // Numbers stored by another writer since the start may lie past the last position.
+    m_lastPosition = std::max(m_lastPosition, m_position);
+    Q_EMIT progress(m_position, m_lastPosition);
     if (!more) {
         cancel();
         Q_EMIT finished(m_added);

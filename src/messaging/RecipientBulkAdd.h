@@ -20,9 +20,10 @@ public:
 
     explicit RecipientBulkAdd(RecipientList* list, QObject* parent = nullptr);
 
-    // Starts reading query (executed, forward only; total is the expected row count,
-    // for the progress). Any run still going is dropped.
-    void start(QSqlQuery query, int total);
+    // Starts reading query: executed, forward only, over (name, number, position) in
+    // rising positions up to lastPosition; the progress follows the positions. Any run
+    // still going is dropped.
+    void start(QSqlQuery query, int lastPosition);
     void cancel();
     bool isRunning() const { return m_timer.isActive(); }
 
@@ -30,7 +31,7 @@ public:
     void readSlice();
 
 Q_SIGNALS:
-    void progress(int read, int total);
+    void progress(int position, int lastPosition);
     // All rows were read; added of them were new numbers.
     void finished(int added);
 
@@ -38,7 +39,7 @@ private:
     QPointer<RecipientList> m_list;
     QSqlQuery m_query;
     QTimer m_timer;
-    int m_total = 0;
-    int m_read = 0;
+    int m_lastPosition = 0;
+    int m_position = 0;
     int m_added = 0;
 };

@@ -53,6 +53,12 @@ int RecipientList::append(const QList<Entry>& entries)
     return int(fresh.size());
 }
 
+void RecipientList::reserve(int moreRows)
+{
+    m_entries.reserve(m_entries.size() + moreRows);
+    m_numbers.reserve(m_numbers.size() + moreRows);
+}
+
 void RecipientList::removeAt(int row)
 {
     if (row < 0 || row >= m_entries.size())

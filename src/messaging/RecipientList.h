@@ -33,6 +33,9 @@ public:
     bool append(const QString& name, const QString& number);
     // Adds the entries whose numbers are new, as one insertion; returns how many.
     int append(const QList<Entry>& entries);
+    // Makes room for that many more rows at once, so that a long run of appends does
+    // not stop now and then to move every row and number already listed.
+    void reserve(int moreRows);
     void removeAt(int row);
     void clear();
 
@@ -44,3 +47,5 @@ private:
     QList<Entry> m_entries;
     QSet<QString> m_numbers;
 };
+
+Q_DECLARE_TYPEINFO(RecipientList::Entry, Q_RELOCATABLE_TYPE);

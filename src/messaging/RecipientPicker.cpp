@@ -35,14 +35,13 @@ std::optional<QStringList> RecipientPicker::addCustomer(int customerId, const QS
 
 std::optional<RecipientPicker::Rows> RecipientPicker::rows(RecipientSource::Scope scope, int groupId) const
 {
-    const QDate today = Clock::today();
-    const std::optional<int> count = m_source.countNumbers(scope, groupId, today);
-    if (!count)
+    const std::optional<int> last = m_source.lastPosition();
+    if (!last)
         return std::nullopt;
-    std::optional<QSqlQuery> query = m_source.numbers(scope, groupId, today);
+    std::optional<QSqlQuery> query = m_source.numbers(scope, groupId, Clock::today());
     if (!query)
         return std::nullopt;
-    return Rows{std::move(*query), *count};
+    return Rows{std::move(*query), *last};
 }
 
 std::optional<RecipientPicker::Rows> RecipientPicker::groupRows(int groupId) const

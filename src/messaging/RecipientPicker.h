@@ -33,12 +33,13 @@ public:
     // Nothing on a database failure (lastError()).
     std::optional<QStringList> addCustomer(int customerId, const QString& name);
 
-    // The (name, number) rows of ">>" (the group, or the birthday customers) and of
-    // "加入所有客户" (everybody, or the birthday customers), with their expected count.
+    // The rows (RecipientSource::numbers()) of ">>" (the group, or the birthday
+    // customers) and of "加入所有客户" (everybody, or the birthday customers), with the
+    // position the last of them reaches at most.
     struct Rows
     {
         QSqlQuery query;
-        int count = 0;
+        int lastPosition = 0;
     };
     std::optional<Rows> groupRows(int groupId) const;
     std::optional<Rows> allRows() const;

@@ -73,19 +73,18 @@ std::optional<QStringList> RecipientSource::mobileNumbers(int customerId) const
     return result;
 }
 
-std::optional<QSqlQuery> RecipientSource::runNumbers(const QString& columns, Scope scope, int groupId,
-                                                     const QDate& today) const
+std::optional<QSqlQuery> RecipientSource::numbers(Scope scope, int groupId, const QDate& today) const
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    QString sql = QStringLiteral("select ") + columns
-                  + QStringLiteral(" from cust_info a, cust_phone b where a.cust_id = b.cust_id and ")
+    QString sql = QStringLiteral("select a.cust_name, b.Tel, b.rowid from cust_info a, cust_phone b "
+                                 "where a.cust_id = b.cust_id and ")
                   + mobileCondition;
     if (scope == Scope::Group)
         sql += QStringLiteral(" and a.group_id = ?");
     else if (scope == Scope::Birthday)
         sql += QStringLiteral(" and ") + birthdayCondition;
-    q.prepare(sql);
+    q.prepare(sql + QStringLiteral(" order by b.rowid"));
     q.addBindValue(int(CustomerPhone::Mobile));
     q.addBindValue(mobileMinimumLength);
     if (scope == Scope::Group) {
@@ -101,15 +100,12 @@ std::optional<QSqlQuery> RecipientSource::runNumbers(const QString& columns, Sco
     return q;
 }
 
-std::optional<int> RecipientSource::countNumbers(Scope scope, int groupId, const QDate& today) const
+std::optional<int> RecipientSource::lastPosition() const
 {
-    std::optional<QSqlQuery> q = runNumbers(QStringLiteral("count(*)"), scope, groupId, today);
-    if (!q)
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("select max(rowid) from cust_phone"))) {
+        m_lastError = Database::describe(m_db, q.lastError());
         return std::nullopt;
-    return q->next() ? q->value(0).toInt() : 0;
-}
-
-std::optional<QSqlQuery> RecipientSource::numbers(Scope scope, int groupId, const QDate& today) const
-{
-    return runNumbers(QStringLiteral("a.cust_name, b.Tel"), scope, groupId, today);
+    }
+    return q.next() ? q.value(0).toInt() : 0;
 }

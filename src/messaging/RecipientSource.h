@@ -36,16 +36,16 @@ public:
     // The mobile numbers of one customer, trimmed.
     std::optional<QStringList> mobileNumbers(int customerId) const;
 
-    // How many (name, number) rows numbers() yields for the scope.
-    std::optional<int> countNumbers(Scope scope, int groupId, const QDate& today) const;
-    // An executed forward-only query over (customer name, mobile number) for the scope.
+    // An executed forward-only query over (customer name, mobile number, position) for
+    // the scope, in the order of the positions. A position is where the row stands among
+    // all stored numbers, up to lastPosition(): how far a reader has come, known without
+    // counting the rows first.
     std::optional<QSqlQuery> numbers(Scope scope, int groupId, const QDate& today) const;
+    std::optional<int> lastPosition() const;
 
     QString lastError() const { return m_lastError; }
 
 private:
-    std::optional<QSqlQuery> runNumbers(const QString& columns, Scope scope, int groupId,
-                                        const QDate& today) const;
     std::optional<QList<Customer>> customers(QSqlQuery& q) const;
 
     QSqlDatabase m_db;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -104,7 +105,9 @@ void TestRecipientPickerDialog::mobileNumberRule()
     addPhone(fx, 1, tel, type);
     RecipientSource source(fx.db());
     QCOMPARE(source.mobileNumbers(1).value(), mobile ? QStringList{tel} : QStringList());
-    QCOMPARE(source.countNumbers(RecipientSource::Scope::Everyone, 0, QDate()).value(), mobile ? 1 : 0);
+    std::optional<QSqlQuery> everyone = source.numbers(RecipientSource::Scope::Everyone, 0, QDate());
+    QVERIFY(everyone);
+    QCOMPARE(everyone->next(), mobile);
 }
 
 void TestRecipientPickerDialog::customerWithoutMobileNumberIsTold()

@@ -50,6 +50,8 @@ QTableWidget* makeGrid(const QString& caption, int limit, QWidget* parent)
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setItemDelegate(new LimitedTextDelegate(limit, grid));
     grid->setWordWrap(true);
+    // Wrapped texts take the height the column's current width gives them.
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return grid;
 }
 
@@ -184,7 +186,6 @@ void PhraseLibraryDialog::fill(QTableWidget* table, const QList<std::pair<int, Q
         item->setData(idRole, rows.at(row).first);
         table->setItem(row, 0, item);
     }
-    table->resizeRowsToContents();
     if (!rows.isEmpty())
         table->setCurrentCell(0, 0);
     m_loading = false;

@@ -182,9 +182,9 @@ RecipientPickerDialog::RecipientPickerDialog(const QSqlDatabase& db, int mode, Q
     connect(m_btnClr, &QPushButton::clicked, this, &RecipientPickerDialog::clearRecipients);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_bulk, &RecipientBulkAdd::progress, this, [this](int read, int total) {
-        m_progress->setMaximum(std::max(total, 1));
-        m_progress->setValue(read);
+    connect(m_bulk, &RecipientBulkAdd::progress, this, [this](int position, int lastPosition) {
+        m_progress->setMaximum(std::max(lastPosition, 1));
+        m_progress->setValue(position);
     });
     connect(m_bulk, &RecipientBulkAdd::finished, this, &RecipientPickerDialog::addingFinished);
     RecipientList* list = &m_picker.list();
@@ -299,7 +299,7 @@ void RecipientPickerDialog::startAdding(std::optional<RecipientPicker::Rows> row
         return;
     }
     m_progress->setVisible(true);
-    m_bulk->start(std::move(rows->query), rows->count);
+    m_bulk->start(std::move(rows->query), rows->lastPosition);
     updateButtons();
 }
 

@@ -24,6 +24,8 @@ TemplatePickerDialog::TemplatePickerDialog(const QSqlDatabase& db, QWidget* pare
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(true);
+    // Wrapped texts take the height the column's current width gives them.
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     SmsTemplates templates(db);
     const std::optional<QList<SmsTemplates::Template>> rows = templates.generalTemplates();
@@ -36,7 +38,6 @@ TemplatePickerDialog::TemplatePickerDialog(const QSqlDatabase& db, QWidget* pare
         m_grid->setItem(row, 1, new QTableWidgetItem(m_rows.at(row).value));
     }
     m_grid->resizeColumnToContents(0);
-    m_grid->resizeRowsToContents();
     if (!m_rows.isEmpty())
         m_grid->setCurrentCell(0, 1);
 
