@@ -16,8 +16,6 @@ void RecipientBulkAdd::start(QSqlQuery query, int lastPosition)
     m_lastPosition = lastPosition;
     m_position = 0;
     m_added = 0;
-    if (m_list)
-        m_list->reserve(lastPosition);
     Q_EMIT progress(0, m_lastPosition);
     m_timer.start();
 }

@@ -33,23 +33,27 @@ std::optional<QStringList> RecipientPicker::addCustomer(int customerId, const QS
     return messages;
 }
 
-std::optional<RecipientPicker::Rows> RecipientPicker::rows(RecipientSource::Scope scope, int groupId) const
+std::optional<RecipientPicker::Rows> RecipientPicker::rows(RecipientSource::Scope scope, int groupId)
 {
     const std::optional<int> last = m_source.lastPosition();
     if (!last)
         return std::nullopt;
+    // Without the room, the growing list and number set stop now and then to move
+    // every entry they hold, each time for longer.
+    if (scope == RecipientSource::Scope::Everyone)
+        m_list.reserve(*last);
     std::optional<QSqlQuery> query = m_source.numbers(scope, groupId, Clock::today());
     if (!query)
         return std::nullopt;
     return Rows{std::move(*query), *last};
 }
 
-std::optional<RecipientPicker::Rows> RecipientPicker::groupRows(int groupId) const
+std::optional<RecipientPicker::Rows> RecipientPicker::groupRows(int groupId)
 {
     return rows(isBirthdayMode() ? RecipientSource::Scope::Birthday : RecipientSource::Scope::Group, groupId);
 }
 
-std::optional<RecipientPicker::Rows> RecipientPicker::allRows() const
+std::optional<RecipientPicker::Rows> RecipientPicker::allRows()
 {
     return rows(isBirthdayMode() ? RecipientSource::Scope::Birthday : RecipientSource::Scope::Everyone, 0);
 }

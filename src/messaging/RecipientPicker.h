@@ -41,13 +41,14 @@ public:
         QSqlQuery query;
         int lastPosition = 0;
     };
-    std::optional<Rows> groupRows(int groupId) const;
-    std::optional<Rows> allRows() const;
+    std::optional<Rows> groupRows(int groupId);
+    // Everybody's numbers also get room made for them in the list up front.
+    std::optional<Rows> allRows();
 
     QString lastError() const { return m_source.lastError(); }
 
 private:
-    std::optional<Rows> rows(RecipientSource::Scope scope, int groupId) const;
+    std::optional<Rows> rows(RecipientSource::Scope scope, int groupId);
 
     RecipientSource m_source;
     int m_mode;

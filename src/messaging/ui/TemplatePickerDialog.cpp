@@ -1,6 +1,7 @@
 #include "TemplatePickerDialog.h"
 
 #include "util/ui/DialogService.h"
+#include "util/ui/GridFooter.h"
 #include "util/ui/GridStyle.h"
 
 #include <QHBoxLayout>
@@ -52,7 +53,11 @@ TemplatePickerDialog::TemplatePickerDialog(const QSqlDatabase& db, QWidget* pare
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid, 1);
+    auto* gridWithFooter = new QVBoxLayout;
+    gridWithFooter->setSpacing(0);
+    gridWithFooter->addWidget(m_grid, 1);
+    gridWithFooter->addWidget(new GridFooter(this));
+    layout->addLayout(gridWithFooter, 1);
     layout->addLayout(buttons);
     resize(620, 320);
 
