@@ -127,7 +127,11 @@ void TestPhraseLibraryDialog::postedRowsAreStored()
     window.phraseNavigator().insert->click();
     QCOMPARE(window.phraseGrid()->rowCount(), 2);
     QVERIFY(window.phraseNavigator().post->isEnabled());
-    window.phraseGrid()->item(1, 0)->setText(u"新短语"_s);
+    // Typed into the open cell editor, not yet handed to the list.
+    auto* editor = qobject_cast<QLineEdit*>(
+            window.phraseGrid()->indexWidget(window.phraseGrid()->model()->index(1, 0)));
+    QVERIFY(editor);
+    editor->setText(u"新短语"_s);
     if (byMovingAway)
         window.phraseGrid()->setCurrentCell(0, 0);
     else
