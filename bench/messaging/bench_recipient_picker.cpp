@@ -4,7 +4,9 @@
 // Times the window from the click until every mobile number is listed, with the longest
 // stretch between two turns of its event loop (what the user waits for a repaint), next
 // to a reference measured in the same run: the same rows read by a bare query into a
-// plain list. Targets: <= 2000 ms in all, no stretch over 100 ms.
+// plain list. Targets: <= 2000 ms in all, no stretch over 100 ms. Also shows how long
+// choosing the group with the most customers takes to list them.
+#include "customers/ui/CustomerGroupTree.h"
 #include "db/ProgramDatabase.h"
 #include "messaging/RecipientBulkAdd.h"
 #include "messaging/RecipientSource.h"
@@ -55,6 +57,15 @@ int main(int argc, char* argv[])
         return q.exec(QStringLiteral("select count(*) from cust_info")) && q.next() ? q.value(0).toLongLong()
                                                                                     : 0;
     }();
+    const std::pair<int, int> largestGroup = [&db] {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral(
+                    "select group_id, count(*) from cust_info group by group_id order by 2 desc "
+                    "limit 1"))
+            || !q.next())
+            return std::pair(0, 0);
+        return std::pair(q.value(0).toInt(), q.value(1).toInt());
+    }();
 
     qint64 total = 0;
     qint64 longestStretch = 0;
@@ -69,6 +80,13 @@ int main(int argc, char* argv[])
             longestStretch = std::max(longestStretch, stretch.restart());
             ++updates;
         });
+        qint64 groupMs = -1;
+        if (QTreeWidgetItem* group = window.groupTree()->findGroup(largestGroup.first)) {
+            clock.restart();
+            window.groupTree()->setCurrentItem(group);
+            groupMs = clock.elapsed();
+        }
+        out << "choosing a group of " << largestGroup.second << " customers: " << groupMs << " ms\n";
         clock.restart();
         stretch.start();
         window.findChild<QPushButton*>(QStringLiteral("btnAddAll"))->click();

@@ -230,15 +230,20 @@ void RecipientPickerDialog::chooseNode()
     const std::optional<QList<RecipientSource::Customer>> customers = m_picker.customers(groupId.value_or(0));
     if (!customers)
         showDatabaseError(m_picker.lastError());
-    m_customerModel->removeRows(0, m_customerModel->rowCount());
     const QList<RecipientSource::Customer> rows = customers.value_or(QList<RecipientSource::Customer>());
-    m_customerModel->setRowCount(int(rows.size()));
+    // Filled while nothing watches it: a list that the filter and the grid follow row by
+    // row takes seconds for a few thousand customers.
+    auto* model = new QStandardItemModel(int(rows.size()), 2, this);
+    model->setHorizontalHeaderLabels({QStringLiteral("客户名称"), QStringLiteral("添加")});
     for (int row = 0; row < rows.size(); ++row) {
         auto* name = new QStandardItem(rows.at(row).name.trimmed());
         name->setData(rows.at(row).id, idRole);
-        m_customerModel->setItem(row, NameColumn, name);
-        m_customerModel->setItem(row, AddColumn, new QStandardItem(QStringLiteral("添加")));
+        model->setItem(row, NameColumn, name);
+        model->setItem(row, AddColumn, new QStandardItem(QStringLiteral("添加")));
     }
+    m_customerFilter->setSourceModel(model);
+    delete m_customerModel;
+    m_customerModel = model;
     m_lbCustCount->setText(QStringLiteral("客户数:") + QString::number(rows.size()));
     if (!rows.isEmpty())
         m_customers->setCurrentIndex(m_customerFilter->index(0, NameColumn));
