@@ -79,17 +79,20 @@ void SmsSettingsDialog::loadTemplate()
 {
     const std::optional<QString> text = m_templates.text(m_cbParamType2->currentData().toInt());
     m_rowFound = text.has_value();
+    // The limit is for typing: a longer stored text is shown whole.
+    m_loading = true;
     m_memo->setPlainText(text.value_or(QString()));
+    m_loading = false;
     if (!m_rowFound && !m_templates.lastError().isEmpty())
         dialogService().error(this, notice, m_templates.lastError());
 }
 
-// The text box takes no more characters than a template holds: what goes past the limit
-// (typed or pasted) is cut off again at once.
+// The text box takes no more characters than a template holds: what the user types or
+// pastes past the limit is cut off again at once.
 void SmsSettingsDialog::limitText()
 {
     const QString text = m_memo->toPlainText();
-    if (text.size() <= SmsTemplates::maxLength)
+    if (m_loading || text.size() <= SmsTemplates::maxLength)
         return;
     QTextCursor cursor = m_memo->textCursor();
     const int position = std::min(cursor.position(), SmsTemplates::maxLength);

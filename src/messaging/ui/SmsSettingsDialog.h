@@ -44,4 +44,5 @@ private:
     QCheckBox* m_edHolidaySms;
     // Whether the chosen type's row was found.
     bool m_rowFound = false;
+    bool m_loading = false;
 };
