@@ -5,6 +5,7 @@
 #include "customers/ui/CustomerCommands.h"
 #include "engine/ui/EngineCommands.h"
 #include "maintenance/ui/MaintenanceCommands.h"
+#include "messaging/ui/MessagingCommands.h"
 #include "messaging/ui/RecordQueryCommands.h"
 #include "net/ui/NetCommands.h"
 #include "phone/ui/PhoneCommands.h"
@@ -18,4 +19,5 @@ void wireSubsystems(MainWindow& mainForm, SmsEngine& engine)
     installRecordQueryCommands(mainForm);
     installEngineCommands(mainForm, engine);
     installMaintenanceCommands(mainForm, engine);
+    installMessagingCommands(mainForm);
 }
