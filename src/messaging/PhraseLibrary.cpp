@@ -91,14 +91,28 @@ std::optional<int> PhraseLibrary::addGroup(const QString& name)
 {
     if (!checkLength(name, groupNameLength, QStringLiteral("分类名称")))
         return std::nullopt;
+    return insertRow(QStringLiteral("insert into smsTemplGroup(ClassName) values(?)"), {name});
+}
+
+bool PhraseLibrary::renameGroup(int groupId, const QString& name)
+{
+    if (!checkLength(name, groupNameLength, QStringLiteral("分类名称")))
+        return false;
+    return updateRow(QStringLiteral("update smsTemplGroup set ClassName = ? where ID = ?"), {name, groupId},
+                     QStringLiteral("该分类已不存在"));
+}
+
+std::optional<int> PhraseLibrary::insertRow(const QString& sql, const QVariantList& values)
+{
     Transaction t(m_db);
     if (!t.isActive()) {
         fail(t.error());
         return std::nullopt;
     }
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("insert into smsTemplGroup(ClassName) values(?)"));
-    q.addBindValue(name);
+    q.prepare(sql);
+    for (const QVariant& value : values)
+        q.addBindValue(value);
     if (!q.exec()) {
         fail(Database::describe(m_db, q.lastError()));
         return std::nullopt;
@@ -111,21 +125,19 @@ std::optional<int> PhraseLibrary::addGroup(const QString& name)
     return id;
 }
 
-bool PhraseLibrary::renameGroup(int groupId, const QString& name)
+bool PhraseLibrary::updateRow(const QString& sql, const QVariantList& values, const QString& goneMessage)
 {
-    if (!checkLength(name, groupNameLength, QStringLiteral("分类名称")))
-        return false;
     Transaction t(m_db);
     if (!t.isActive())
         return fail(t.error());
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("update smsTemplGroup set ClassName = ? where ID = ?"));
-    q.addBindValue(name);
-    q.addBindValue(groupId);
+    q.prepare(sql);
+    for (const QVariant& value : values)
+        q.addBindValue(value);
     if (!q.exec())
         return fail(Database::describe(m_db, q.lastError()));
     if (q.numRowsAffected() != 1)
-        return fail(QStringLiteral("该分类已不存在"));
+        return fail(goneMessage);
     return t.commit() || fail(t.error());
 }
 
@@ -158,25 +170,8 @@ std::optional<int> PhraseLibrary::addPhrase(int groupId, const QString& message)
 {
     if (!checkLength(message, messageLength, QStringLiteral("短语内容")))
         return std::nullopt;
-    Transaction t(m_db);
-    if (!t.isActive()) {
-        fail(t.error());
-        return std::nullopt;
-    }
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("insert into smstempl(Message, group_id) values(?, ?)"));
-    q.addBindValue(message);
-    q.addBindValue(groupId);
-    if (!q.exec()) {
-        fail(Database::describe(m_db, q.lastError()));
-        return std::nullopt;
-    }
-    const int id = q.lastInsertId().toInt();
-    if (!t.commit()) {
-        fail(t.error());
-        return std::nullopt;
-    }
-    return id;
+    return insertRow(QStringLiteral("insert into smstempl(Message, group_id) values(?, ?)"),
+                     {message, groupId});
 }
 
 std::optional<int> PhraseLibrary::addPhraseToGroup(const QString& groupName, const QString& message)
@@ -228,16 +223,6 @@ bool PhraseLibrary::updatePhrase(int phraseId, const QString& message)
 {
     if (!checkLength(message, messageLength, QStringLiteral("短语内容")))
         return false;
-    Transaction t(m_db);
-    if (!t.isActive())
-        return fail(t.error());
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("update smstempl set Message = ? where ID = ?"));
-    q.addBindValue(message);
-    q.addBindValue(phraseId);
-    if (!q.exec())
-        return fail(Database::describe(m_db, q.lastError()));
-    if (q.numRowsAffected() != 1)
-        return fail(QStringLiteral("该短语已不存在"));
-    return t.commit() || fail(t.error());
+    return updateRow(QStringLiteral("update smstempl set Message = ? where ID = ?"), {message, phraseId},
+                     QStringLiteral("该短语已不存在"));
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 struct PhraseGroup
@@ -55,6 +56,10 @@ private:
     bool fail(const QString& error) const;
     bool checkLength(const QString& text, int limit, const QString& what) const;
     bool removeRows(const QString& table, const QList<int>& ids);
+    // One statement in a transaction of its own: the new row's id, or nothing.
+    std::optional<int> insertRow(const QString& sql, const QVariantList& values);
+    // One statement that must change exactly one row; goneMessage when it changed none.
+    bool updateRow(const QString& sql, const QVariantList& values, const QString& goneMessage);
 
     QSqlDatabase m_db;
     mutable QString m_lastError;
