@@ -1,6 +1,7 @@
 #include "CustomerStore.h"
 
 #include "CustomerIds.h"
+#include "DeleteCascade.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "util/Clock.h"
@@ -33,85 +34,6 @@ QVariantMap::const_iterator findColumn(const QVariantMap& columns, const QString
     }
     return columns.cend();
 }
-
-// The delete cascade, one statement per table for all the customers (or business
-// records) at once: the ids go in as one bound JSON array.
-class DeleteCascade
-{
-public:
-    explicit DeleteCascade(const QSqlDatabase& db)
-        : m_db(db)
-    {}
-
-    bool customers(const QList<int>& customerIds, QStringList* files)
-    {
-        const QString ids = jsonArray(customerIds);
-        QStringList records;
-        // The customer rows go first: their search index rows go with them, so deleting
-        // their numbers afterwards has no index row to rewrite.
-        const bool ok = run("select file_path from cust_files where cust_id in " + inIds, {ids}, files)
-                        && run("select busi_id from busi_info where cust_id in " + inIds, {ids}, &records)
-                        && run("delete from cust_info where cust_id in " + inIds, {ids})
-                        && run("delete from cust_ext_info where cust_id in " + inIds, {ids})
-                        && run("delete from cust_phone where cust_id in " + inIds, {ids})
-                        && run("delete from vis_cust where cust_ID in " + inIds, {ids})
-                        && run("delete from cust_files where cust_id in " + inIds, {ids})
-                        && run("update call_info set cust_id = ? where cust_id in " + inIds,
-                               {CustomerIds::deletedCustomer, ids});
-        if (!ok)
-            return false;
-        QList<int> busiIds;
-        for (const QString& record : std::as_const(records))
-            busiIds.append(record.toInt());
-        return businessRecords(busiIds, files)
-               && run("update orders set cust_id = ? where cust_id in " + inIds,
-                      {CustomerIds::deletedCustomer, ids});
-    }
-
-    bool businessRecords(const QList<int>& busiIds, QStringList* files)
-    {
-        if (busiIds.isEmpty())
-            return true;
-        const QString ids = jsonArray(busiIds);
-        return run("delete from busi_ext_info where busi_id in " + inIds, {ids})
-               && run("select file_path from busi_Files where busi_id in " + inIds, {ids}, files)
-               && run("delete from busi_Files where busi_id in " + inIds, {ids})
-               && run("delete from busi_info where busi_id in " + inIds, {ids});
-    }
-
-    QSqlError lastError() const { return m_error; }
-
-private:
-    static inline const std::string inIds = "(select value from json_each(?))";
-
-    static QString jsonArray(const QList<int>& ids)
-    {
-        QStringList parts;
-        for (const int id : ids)
-            parts.append(QString::number(id));
-        return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
-    }
-
-    // Runs a statement; a query's first column is appended to collected.
-    bool run(const std::string& sql, const QVariantList& values, QStringList* collected = nullptr)
-    {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        q.prepare(QString::fromStdString(sql));
-        for (const QVariant& value : values)
-            q.addBindValue(value);
-        if (!q.exec()) {
-            m_error = q.lastError();
-            return false;
-        }
-        while (collected && q.next())
-            collected->append(q.value(0).toString());
-        return true;
-    }
-
-    QSqlDatabase m_db;
-    QSqlError m_error;
-};
 
 } // namespace
 
@@ -245,25 +167,19 @@ bool CustomerStore::updateCustomer(int customerId, const QVariantMap& given)
 
 bool CustomerStore::deleteBusinessRecord(int busiId)
 {
-    QStringList files;
-    {
-        Transaction transaction(m_db);
-        if (!transaction.isActive())
-            return fail(transaction.error());
-        QSqlQuery q(m_db);
-        if (!TableIds::claimWriteLock(q, &m_lastError))
-            return false;
-        DeleteCascade cascade(m_db);
-        if (!cascade.businessRecords({busiId}, &files))
-            return fail(Database::describe(m_db, cascade.lastError()));
-        if (!transaction.commit())
-            return fail(transaction.error());
-    }
-    removeFiles(files);
-    return true;
+    return runCascade([busiId](DeleteCascade& cascade, QStringList* files) {
+        return cascade.businessRecords({busiId}, files);
+    });
 }
 
 bool CustomerStore::deleteCustomers(const QList<int>& customerIds)
+{
+    return runCascade([&customerIds](DeleteCascade& cascade, QStringList* files) {
+        return cascade.customers(customerIds, files);
+    });
+}
+
+bool CustomerStore::runCascade(const std::function<bool(DeleteCascade&, QStringList*)>& remove)
 {
     QStringList files;
     {
@@ -274,11 +190,12 @@ bool CustomerStore::deleteCustomers(const QList<int>& customerIds)
         if (!TableIds::claimWriteLock(q, &m_lastError))
             return false;
         DeleteCascade cascade(m_db);
-        if (!cascade.customers(customerIds, &files))
+        if (!remove(cascade, &files))
             return fail(Database::describe(m_db, cascade.lastError()));
         if (!transaction.commit())
             return fail(transaction.error());
     }
+    // Files go only once their rows are gone for good.
     removeFiles(files);
     return true;
 }

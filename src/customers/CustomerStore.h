@@ -8,7 +8,10 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
+
+class DeleteCascade;
 
 class QSqlQuery;
 
@@ -55,6 +58,8 @@ private:
     // when a given name is not a column.
     std::optional<QList<QString>> columnNames(const QVariantMap& columns);
     void removeFiles(const QStringList& paths) const;
+    // Runs one delete cascade in a transaction of its own, then removes its files.
+    bool runCascade(const std::function<bool(DeleteCascade&, QStringList*)>& remove);
 
     QSqlDatabase m_db;
     CustomerFileFolder m_files;
