@@ -2,9 +2,12 @@
 #include "MainWindowFixture.h"
 #include "ScriptedDialogService.h"
 #include "SimulatorThread.h"
+#include "customers/ui/CustomerEditorDialog.h"
 #include "db/SysParams.h"
+#include "engine/QuickContactList.h"
 #include "engine/SmsEngine.h"
 #include "engine/ui/EngineCommands.h"
+#include "engine/ui/QuickContactsPage.h"
 #include "engine/ui/SendingMethodDialog.h"
 #include "engine/ui/SmsMonitorWindow.h"
 #include "net/GatewayProxies.h"
@@ -15,6 +18,7 @@
 #include "phone/SmsServerSettings.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void monitorIsAViewOverTheOneEngine();
     void closedOrGoneMonitorLeavesTheEngineSending();
     void firstAccountStartsTheGatewayAtOnce();
+    void quickContactsAddThroughTheCustomerEditor();
 
 private:
     void configureGateway()
@@ -193,6 +198,27 @@ void TestEngineCommands::firstAccountStartsTheGatewayAtOnce()
     QVERIFY(m_engine->receiveTimerActive());
     const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("你好"));
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 10000);
+}
+
+void TestEngineCommands::quickContactsAddThroughTheCustomerEditor()
+{
+    install();
+    QuickContactsPage* page = m_monitor->quickContactsPage();
+    QString caption;
+    answerModals(
+            this, {[&caption](QWidget* modal) {
+                auto* editor = qobject_cast<CustomerEditorDialog*>(modal);
+                QVERIFY(editor);
+                caption = editor->windowTitle();
+                editor->findChild<QLineEdit*>(QStringLiteral("cust_name"))->setText(QStringLiteral("新客户"));
+                editor->setMp1(QStringLiteral("13900000009"));
+                editor->accept();
+            }});
+    page->addNewCustomer();
+    QCOMPARE(caption, QStringLiteral("新增客户资料"));
+    QCOMPARE(page->contacts()->rowCount(), 1);
+    QCOMPARE(page->contacts()->contact(0).name, QStringLiteral("新客户"));
+    QCOMPARE(page->contacts()->contact(0).number, QStringLiteral("13900000009"));
 }
 
 QTEST_MAIN(TestEngineCommands)

@@ -1,10 +1,12 @@
 #include "EngineCommands.h"
 
+#include "QuickContactsPage.h"
 #include "SendingMethodDialog.h"
 #include "SmsMonitorWindow.h"
 #include "app/AppDataModule.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/NotificationPopup.h"
+#include "customers/ui/CustomerCommands.h"
 #include "engine/SmsEngine.h"
 #include "net/ui/NetCommands.h"
 #include "phone/PhoneConnections.h"
@@ -51,8 +53,10 @@ void changeSendingMethod(MainWindow& mainForm, SmsEngine& engine)
 
 SmsMonitorWindow* installEngineCommands(MainWindow& mainForm, SmsEngine& engine)
 {
-    auto* monitor = new SmsMonitorWindow(engine, engine.phones());
+    auto* monitor = new SmsMonitorWindow(engine, engine.phones(), mainForm.dataModule().connData());
     monitor->setObjectName(monitorName);
+    monitor->quickContactsPage()->setNewCustomer(
+            [&mainForm](QWidget*) { return CustomerCommands::newCustomer(mainForm); });
     mainForm.addLastingChildWindow(monitor);
 
     QObject::connect(&engine, &SmsEngine::methodChanging, &mainForm,

@@ -1,11 +1,15 @@
 #include "SmsMonitorWindow.h"
 
+#include "QuickContactsPage.h"
+#include "core/LoginSession.h"
 #include "engine/MonitorListSort.h"
 #include "engine/SmsEngine.h"
 #include "engine/SmsListModel.h"
+#include "messaging/ui/SmsRecordPanel.h"
 #include "phone/EngineEventLog.h"
 #include "phone/PhoneConnections.h"
 #include "phone/SmsServerSettings.h"
+#include "util/Clock.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -14,7 +18,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, QWidget* parent)
+SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, const QSqlDatabase& db,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_engine(engine)
     , m_outgoingSort(
@@ -32,8 +37,8 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
-    m_pages->addTab(new QWidget, QStringLiteral("常用联系人"));
-    m_pages->addTab(new QWidget, QStringLiteral("今日短信记录"));
+    buildQuickContactsPage(db);
+    buildTodayPage(db);
     auto* monitor = new QWidget;
     auto* monitorLayout = new QVBoxLayout(monitor);
     monitorLayout->addWidget(m_outgoingGroup, 2);
@@ -62,6 +67,32 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
 }
 
 SmsMonitorWindow::~SmsMonitorWindow() = default;
+
+void SmsMonitorWindow::buildQuickContactsPage(const QSqlDatabase& db)
+{
+    m_quickContacts = new QuickContactsPage(db, LoginSession::current().userId);
+    m_pages->addTab(m_quickContacts, QStringLiteral("常用联系人"));
+}
+
+void SmsMonitorWindow::buildTodayPage(const QSqlDatabase& db)
+{
+    m_today = new SmsRecordPanel(db);
+    m_today->setCriteriaVisible(false);
+    m_today->setSearchVisible(false);
+    m_pages->addTab(m_today, QStringLiteral("今日短信记录"));
+    showToday();
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_pages->widget(index) == m_today)
+            showToday();
+    });
+}
+
+void SmsMonitorWindow::showToday()
+{
+    const QDate today = Clock::today();
+    m_today->setTitle(today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  最近500条短信 "));
+    m_today->showLatestOfDay(today);
+}
 
 QTableView* SmsMonitorWindow::makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
                                        int hiddenColumn)
