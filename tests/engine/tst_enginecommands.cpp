@@ -10,18 +10,22 @@
 #include "engine/ui/QuickContactsPage.h"
 #include "engine/ui/SendingMethodDialog.h"
 #include "engine/ui/SmsMonitorWindow.h"
+#include "messaging/ui/SmsRecordPanel.h"
 #include "net/GatewayProxies.h"
 #include "net/GatewaySettings.h"
 #include "net/ui/NetCommands.h"
 #include "phone/EngineEventLog.h"
 #include "phone/PhoneConnections.h"
 #include "phone/SmsServerSettings.h"
+#include "util/Clock.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 // The program's one engine inside the main window: its monitor, the change of sending
@@ -37,7 +41,7 @@ private Q_SLOTS:
     void monitorIsAViewOverTheOneEngine();
     void closedOrGoneMonitorLeavesTheEngineSending();
     void firstAccountStartsTheGatewayAtOnce();
-    void quickContactsAddThroughTheCustomerEditor();
+    void monitorPagesOpenTheCustomerEditor();
 
 private:
     void configureGateway()
@@ -95,6 +99,7 @@ void TestEngineCommands::cleanup()
     GatewayProxies::setTeleService(nullptr);
     m_db.reset();
     m_scope.reset();
+    Clock::reset();
 }
 
 void TestEngineCommands::monitorIsAViewOverTheOneEngine()
@@ -200,8 +205,12 @@ void TestEngineCommands::firstAccountStartsTheGatewayAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 10000);
 }
 
-void TestEngineCommands::quickContactsAddThroughTheCustomerEditor()
+void TestEngineCommands::monitorPagesOpenTheCustomerEditor()
 {
+    Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("insert into SmsRecordTable(SmsTime, PhoneNumber, Status, SmsContent) "
+                                  "values('2026-12-13 09:00:00', '13900000008', '接收', '你好')")));
     install();
     QuickContactsPage* page = m_monitor->quickContactsPage();
     QString caption;
@@ -219,6 +228,20 @@ void TestEngineCommands::quickContactsAddThroughTheCustomerEditor()
     QCOMPARE(page->contacts()->rowCount(), 1);
     QCOMPARE(page->contacts()->contact(0).name, QStringLiteral("新客户"));
     QCOMPARE(page->contacts()->contact(0).number, QStringLiteral("13900000009"));
+
+    // Today's records take a new customer for a record's number as the record query does.
+    SmsRecordPanel* today = m_monitor->todayPanel();
+    today->grid()->setCurrentIndex(today->grid()->model()->index(0, 0));
+    answerModals(
+            this, {[&caption](QWidget* modal) {
+                caption = modal->windowTitle();
+                modal->findChild<QLineEdit*>(QStringLiteral("cust_name"))->setText(QStringLiteral("王五"));
+                qobject_cast<QDialog*>(modal)->accept();
+            }});
+    caption.clear();
+    today->addCustomer();
+    QCOMPARE(caption, QStringLiteral("新增客户资料"));
+    QCOMPARE(m_db->value(1, QStringLiteral("Name")).toString(), QStringLiteral("王五"));
 }
 
 QTEST_MAIN(TestEngineCommands)

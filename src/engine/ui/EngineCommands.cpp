@@ -8,6 +8,8 @@
 #include "app/ui/NotificationPopup.h"
 #include "customers/ui/CustomerCommands.h"
 #include "engine/SmsEngine.h"
+#include "messaging/ui/RecordQueryCommands.h"
+#include "messaging/ui/SmsRecordPanel.h"
 #include "net/ui/NetCommands.h"
 #include "phone/PhoneConnections.h"
 #include "phone/ui/PhoneCommands.h"
@@ -57,6 +59,7 @@ SmsMonitorWindow* installEngineCommands(MainWindow& mainForm, SmsEngine& engine)
     monitor->setObjectName(monitorName);
     monitor->quickContactsPage()->setNewCustomer(
             [&mainForm](QWidget*) { return CustomerCommands::newCustomer(mainForm); });
+    monitor->todayPanel()->setHandlers(RecordQueryCommands::panelHandlers(mainForm));
     mainForm.addLastingChildWindow(monitor);
 
     QObject::connect(&engine, &SmsEngine::methodChanging, &mainForm,
