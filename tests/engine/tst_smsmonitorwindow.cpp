@@ -422,7 +422,7 @@ void TestSmsMonitorWindow::todaysRecordsAreReadWhenThePageIsShown()
     QCOMPARE(window->pages()->tabText(1), u"今日短信记录"_s);
     QCOMPARE(panel->findChild<QLabel*>(u"lbhome"_s)->text(), u"2026-12-13  最近500条短信 "_s);
     QVERIFY(!panel->findChild<QWidget*>(u"plCriteria"_s)->isVisibleTo(panel));
-    QVERIFY(!panel->findChild<QWidget*>(u"plSearch"_s)->isVisibleTo(panel));
+    QVERIFY(panel->findChild<QWidget*>(u"plSearch"_s)->isVisibleTo(panel));
     const auto contents = [panel] {
         QStringList found;
         for (int row = 0; row < panel->grid()->model()->rowCount(); ++row)

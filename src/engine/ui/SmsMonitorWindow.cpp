@@ -77,8 +77,9 @@ void SmsMonitorWindow::buildQuickContactsPage(const QSqlDatabase& db)
 void SmsMonitorWindow::buildTodayPage(const QSqlDatabase& db)
 {
     m_today = new SmsRecordPanel(db);
+    // The day's query stands in for the criteria; the quick search and the status
+    // list still filter the rows read.
     m_today->setCriteriaVisible(false);
-    m_today->setSearchVisible(false);
     m_pages->addTab(m_today, QStringLiteral("今日短信记录"));
     showToday();
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
