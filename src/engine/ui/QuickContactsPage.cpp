@@ -74,7 +74,7 @@ QuickContactsPage::QuickContactsPage(const QSqlDatabase& db, int userId, QWidget
     m_tree->setColumnWidth(QuickContactList::SendColumn,
                            metrics.horizontalAdvance(QStringLiteral("发送")) + pad);
     m_tree->setColumnWidth(QuickContactList::NameColumn,
-                           metrics.horizontalAdvance(QStringLiteral("客户名称客户名称")) + pad);
+                           metrics.horizontalAdvance(QStringLiteral("某某市某某贸易有限公司")) + pad);
     m_tree->setColumnWidth(QuickContactList::NumberColumn,
                            metrics.horizontalAdvance(QStringLiteral("013912345678")) + pad);
     column->addWidget(m_tree, 1);

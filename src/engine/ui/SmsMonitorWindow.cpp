@@ -18,6 +18,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace {
+
+// The columns that take the width the others leave.
+constexpr int smsContentColumn = 0;
+constexpr int logEventColumn = 2;
+
+} // namespace
+
 SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, const QSqlDatabase& db,
                                    QWidget* parent)
     : QWidget(parent)
@@ -48,15 +56,17 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
 
     auto* outgoing = new QSortFilterProxyModel(this);
     outgoing->setSourceModel(&m_engine.outgoingList());
-    m_outgoingView = makeList(m_outgoingGroup, outgoing, m_outgoingSort.get(), SmsListModel::deviceColumn);
+    m_outgoingView = makeList(m_outgoingGroup, outgoing, m_outgoingSort.get(), SmsListModel::deviceColumn,
+                              smsContentColumn);
     m_outgoingView->setObjectName(QStringLiteral("OutgoingSMSListView"));
     auto* incoming = new QSortFilterProxyModel(this);
     incoming->setSourceModel(&m_engine.incomingList());
-    m_incomingView = makeList(m_incomingGroup, incoming, m_incomingSort.get(), SmsListModel::deviceColumn);
+    m_incomingView = makeList(m_incomingGroup, incoming, m_incomingSort.get(), SmsListModel::deviceColumn,
+                              smsContentColumn);
     m_incomingView->setObjectName(QStringLiteral("IncomingSMSListView"));
     auto* log = new QSortFilterProxyModel(this);
     log->setSourceModel(&phones.eventLog());
-    m_logView = makeList(m_logGroup, log, m_logSort.get(), -1);
+    m_logView = makeList(m_logGroup, log, m_logSort.get(), -1, logEventColumn);
     m_logView->setObjectName(QStringLiteral("LogListView"));
     m_logGroup->setVisible(phones.eventLog().groupVisible());
     connect(&phones.eventLog(), &EngineEventLog::groupVisibleChanged, m_logGroup, &QGroupBox::setVisible);
@@ -96,7 +106,7 @@ void SmsMonitorWindow::showToday()
 }
 
 QTableView* SmsMonitorWindow::makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
-                                       int hiddenColumn)
+                                       int hiddenColumn, int stretchColumn)
 {
     proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     proxy->setDynamicSortFilter(true);
@@ -105,9 +115,21 @@ QTableView* SmsMonitorWindow::makeList(QGroupBox* group, QSortFilterProxyModel* 
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setShowGrid(true);
+    view->setWordWrap(false);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->horizontalHeader()->setSectionsClickable(true);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    // Every other column is as wide as a date and time, which is its widest usual cell.
+    const int width = view->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + 24;
+    for (int column = 0; column < proxy->columnCount(); ++column) {
+        if (column == stretchColumn)
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+        else
+            view->setColumnWidth(column, width);
+    }
     if (hiddenColumn >= 0)
         view->setColumnHidden(hiddenColumn, true);
     const auto applySort = [proxy, sort, view] {

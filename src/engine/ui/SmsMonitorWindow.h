@@ -48,7 +48,7 @@ private:
     void buildQuickContactsPage(const QSqlDatabase& db);
     void buildTodayPage(const QSqlDatabase& db);
     QTableView* makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
-                         int hiddenColumn);
+                         int hiddenColumn, int stretchColumn);
 
     SmsEngine& m_engine;
     std::unique_ptr<MonitorListSort> m_outgoingSort;
