@@ -19,14 +19,13 @@ bool QuickContactList::load(int userId)
     m_contacts.clear();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select cust_id, cust_name, tel, tel_type from quick_list where user_id = ? "
-                             "order by rowid"));
+    q.prepare(QStringLiteral(
+            "select cust_id, cust_name, tel from quick_list where user_id = ? order by rowid"));
     q.addBindValue(userId);
     const bool read = q.exec();
     if (read) {
         while (q.next())
-            m_contacts.append(
-                    {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
+            m_contacts.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     } else {
         m_lastError = Database::describe(m_db, q.lastError());
     }

@@ -19,7 +19,6 @@ public:
         int customerId = 0;
         QString name;
         QString number;
-        int numberType = 0;
     };
 
     enum Column { SendColumn, NameColumn, NumberColumn, CustomerIdColumn, ColumnCount };
@@ -29,7 +28,6 @@ public:
     // Reads the user's list. False when it could not be read (lastError()); the list is
     // then empty.
     bool load(int userId);
-    int userId() const { return m_userId; }
 
     const Contact& contact(int row) const { return m_contacts.at(row); }
     const QList<Contact>& contacts() const { return m_contacts; }

@@ -435,6 +435,11 @@ void TestSmsMonitorWindow::todaysRecordsAreReadWhenThePageIsShown()
     addRecord(u"2026-12-13 09:30:00"_s, u"刚才"_s);
     window->pages()->setCurrentIndex(1);
     QCOMPARE(contents(), (QStringList{u"刚才"_s, u"上午"_s, u"早上"_s}));
+    // So it does when the window comes back on that page.
+    window->hide();
+    addRecord(u"2026-12-13 09:45:00"_s, u"回来"_s);
+    window->show();
+    QCOMPARE(contents(), (QStringList{u"回来"_s, u"刚才"_s, u"上午"_s, u"早上"_s}));
 
     // After midnight the page shows the new day.
     Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(0, 5)));

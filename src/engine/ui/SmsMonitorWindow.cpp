@@ -11,6 +11,7 @@
 #include "phone/SmsServerSettings.h"
 #include "util/Clock.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -92,10 +93,15 @@ void SmsMonitorWindow::buildTodayPage(const QSqlDatabase& db)
     m_today->setCriteriaVisible(false);
     m_pages->addTab(m_today, QStringLiteral("今日短信记录"));
     showToday();
-    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
-        if (m_pages->widget(index) == m_today)
-            showToday();
-    });
+    // Shown means both chosen among the pages and brought back with the window.
+    m_today->installEventFilter(this);
+}
+
+bool SmsMonitorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_today && event->type() == QEvent::Show)
+        showToday();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SmsMonitorWindow::showToday()

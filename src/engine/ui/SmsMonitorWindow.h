@@ -44,6 +44,9 @@ public:
     // The day's latest records, the day taken from the clock.
     void showToday();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildQuickContactsPage(const QSqlDatabase& db);
     void buildTodayPage(const QSqlDatabase& db);
