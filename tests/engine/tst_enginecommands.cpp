@@ -2,22 +2,30 @@
 #include "MainWindowFixture.h"
 #include "ScriptedDialogService.h"
 #include "SimulatorThread.h"
+#include "customers/ui/CustomerEditorDialog.h"
 #include "db/SysParams.h"
+#include "engine/QuickContactList.h"
 #include "engine/SmsEngine.h"
 #include "engine/ui/EngineCommands.h"
+#include "engine/ui/QuickContactsPage.h"
 #include "engine/ui/SendingMethodDialog.h"
 #include "engine/ui/SmsMonitorWindow.h"
+#include "messaging/ui/SmsRecordPanel.h"
 #include "net/GatewayProxies.h"
 #include "net/GatewaySettings.h"
 #include "net/ui/NetCommands.h"
 #include "phone/EngineEventLog.h"
 #include "phone/PhoneConnections.h"
 #include "phone/SmsServerSettings.h"
+#include "util/Clock.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 
@@ -34,6 +42,7 @@ private Q_SLOTS:
     void monitorIsAViewOverTheOneEngine();
     void closedOrGoneMonitorLeavesTheEngineSending();
     void firstAccountStartsTheGatewayAtOnce();
+    void monitorPagesOpenTheCustomerEditor();
 
 private:
     void configureGateway()
@@ -91,6 +100,7 @@ void TestEngineCommands::cleanup()
     GatewayProxies::setTeleService(nullptr);
     m_db.reset();
     m_scope.reset();
+    Clock::reset();
 }
 
 void TestEngineCommands::monitorIsAViewOverTheOneEngine()
@@ -202,6 +212,45 @@ void TestEngineCommands::firstAccountStartsTheGatewayAtOnce()
     QVERIFY(m_engine->receiveTimerActive());
     const qint64 id = m_db->queue(QStringLiteral("13800138000"), QStringLiteral("你好"));
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(id), QStringLiteral("发送成功"), 10000);
+}
+
+void TestEngineCommands::monitorPagesOpenTheCustomerEditor()
+{
+    Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("insert into SmsRecordTable(SmsTime, PhoneNumber, Status, SmsContent) "
+                                  "values('2026-12-13 09:00:00', '13900000008', '接收', '你好')")));
+    install();
+    QuickContactsPage* page = m_monitor->quickContactsPage();
+    QString caption;
+    answerModals(
+            this, {[&caption](QWidget* modal) {
+                auto* editor = qobject_cast<CustomerEditorDialog*>(modal);
+                QVERIFY(editor);
+                caption = editor->windowTitle();
+                editor->findChild<QLineEdit*>(QStringLiteral("cust_name"))->setText(QStringLiteral("新客户"));
+                editor->setMp1(QStringLiteral("13900000009"));
+                editor->accept();
+            }});
+    page->addNewCustomer();
+    QCOMPARE(caption, QStringLiteral("新增客户资料"));
+    QCOMPARE(page->contacts()->rowCount(), 1);
+    QCOMPARE(page->contacts()->contact(0).name, QStringLiteral("新客户"));
+    QCOMPARE(page->contacts()->contact(0).number, QStringLiteral("13900000009"));
+
+    // Today's records take a new customer for a record's number as the record query does.
+    SmsRecordPanel* today = m_monitor->todayPanel();
+    today->grid()->setCurrentIndex(today->grid()->model()->index(0, 0));
+    answerModals(
+            this, {[&caption](QWidget* modal) {
+                caption = modal->windowTitle();
+                modal->findChild<QLineEdit*>(QStringLiteral("cust_name"))->setText(QStringLiteral("王五"));
+                qobject_cast<QDialog*>(modal)->accept();
+            }});
+    caption.clear();
+    today->addCustomer();
+    QCOMPARE(caption, QStringLiteral("新增客户资料"));
+    QCOMPARE(m_db->value(1, QStringLiteral("Name")).toString(), QStringLiteral("王五"));
 }
 
 QTEST_MAIN(TestEngineCommands)

@@ -1,11 +1,15 @@
 #include "EngineCommands.h"
 
+#include "QuickContactsPage.h"
 #include "SendingMethodDialog.h"
 #include "SmsMonitorWindow.h"
 #include "app/AppDataModule.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/NotificationPopup.h"
+#include "customers/ui/CustomerCommands.h"
 #include "engine/SmsEngine.h"
+#include "messaging/ui/RecordQueryCommands.h"
+#include "messaging/ui/SmsRecordPanel.h"
 #include "net/ui/NetCommands.h"
 #include "phone/PhoneConnections.h"
 #include "phone/ui/PhoneCommands.h"
@@ -51,8 +55,11 @@ void changeSendingMethod(MainWindow& mainForm, SmsEngine& engine)
 
 SmsMonitorWindow* installEngineCommands(MainWindow& mainForm, SmsEngine& engine)
 {
-    auto* monitor = new SmsMonitorWindow(engine, engine.phones());
+    auto* monitor = new SmsMonitorWindow(engine, engine.phones(), mainForm.dataModule().connData());
     monitor->setObjectName(monitorName);
+    monitor->quickContactsPage()->setNewCustomer(
+            [&mainForm](QWidget*) { return CustomerCommands::newCustomer(mainForm); });
+    monitor->todayPanel()->setHandlers(RecordQueryCommands::panelHandlers(mainForm));
     mainForm.addLastingChildWindow(monitor);
 
     QObject::connect(&engine, &SmsEngine::methodChanging, &mainForm,

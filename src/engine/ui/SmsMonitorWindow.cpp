@@ -1,12 +1,17 @@
 #include "SmsMonitorWindow.h"
 
+#include "QuickContactsPage.h"
+#include "core/LoginSession.h"
 #include "engine/MonitorListSort.h"
 #include "engine/SmsEngine.h"
 #include "engine/SmsListModel.h"
+#include "messaging/ui/SmsRecordPanel.h"
 #include "phone/EngineEventLog.h"
 #include "phone/PhoneConnections.h"
 #include "phone/SmsServerSettings.h"
+#include "util/Clock.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -14,7 +19,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, QWidget* parent)
+namespace {
+
+// The columns that take the width the others leave.
+constexpr int smsContentColumn = 0;
+constexpr int logEventColumn = 2;
+
+} // namespace
+
+SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, const QSqlDatabase& db,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_engine(engine)
     , m_outgoingSort(
@@ -32,8 +46,8 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
-    m_pages->addTab(new QWidget, QStringLiteral("常用联系人"));
-    m_pages->addTab(new QWidget, QStringLiteral("今日短信记录"));
+    buildQuickContactsPage(db);
+    buildTodayPage(db);
     auto* monitor = new QWidget;
     auto* monitorLayout = new QVBoxLayout(monitor);
     monitorLayout->addWidget(m_outgoingGroup, 2);
@@ -43,15 +57,17 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
 
     auto* outgoing = new QSortFilterProxyModel(this);
     outgoing->setSourceModel(&m_engine.outgoingList());
-    m_outgoingView = makeList(m_outgoingGroup, outgoing, m_outgoingSort.get(), SmsListModel::deviceColumn);
+    m_outgoingView = makeList(m_outgoingGroup, outgoing, m_outgoingSort.get(), SmsListModel::deviceColumn,
+                              smsContentColumn);
     m_outgoingView->setObjectName(QStringLiteral("OutgoingSMSListView"));
     auto* incoming = new QSortFilterProxyModel(this);
     incoming->setSourceModel(&m_engine.incomingList());
-    m_incomingView = makeList(m_incomingGroup, incoming, m_incomingSort.get(), SmsListModel::deviceColumn);
+    m_incomingView = makeList(m_incomingGroup, incoming, m_incomingSort.get(), SmsListModel::deviceColumn,
+                              smsContentColumn);
     m_incomingView->setObjectName(QStringLiteral("IncomingSMSListView"));
     auto* log = new QSortFilterProxyModel(this);
     log->setSourceModel(&phones.eventLog());
-    m_logView = makeList(m_logGroup, log, m_logSort.get(), -1);
+    m_logView = makeList(m_logGroup, log, m_logSort.get(), -1, logEventColumn);
     m_logView->setObjectName(QStringLiteral("LogListView"));
     m_logGroup->setVisible(phones.eventLog().groupVisible());
     connect(&phones.eventLog(), &EngineEventLog::groupVisibleChanged, m_logGroup, &QGroupBox::setVisible);
@@ -63,8 +79,40 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
 
 SmsMonitorWindow::~SmsMonitorWindow() = default;
 
+void SmsMonitorWindow::buildQuickContactsPage(const QSqlDatabase& db)
+{
+    m_quickContacts = new QuickContactsPage(db, LoginSession::current().userId);
+    m_pages->addTab(m_quickContacts, QStringLiteral("常用联系人"));
+}
+
+void SmsMonitorWindow::buildTodayPage(const QSqlDatabase& db)
+{
+    m_today = new SmsRecordPanel(db);
+    // The day's query stands in for the criteria; the quick search and the status
+    // list still filter the rows read.
+    m_today->setCriteriaVisible(false);
+    m_pages->addTab(m_today, QStringLiteral("今日短信记录"));
+    showToday();
+    // Shown means both chosen among the pages and brought back with the window.
+    m_today->installEventFilter(this);
+}
+
+bool SmsMonitorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_today && event->type() == QEvent::Show)
+        showToday();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SmsMonitorWindow::showToday()
+{
+    const QDate today = Clock::today();
+    m_today->setTitle(today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("  最近500条短信 "));
+    m_today->showLatestOfDay(today);
+}
+
 QTableView* SmsMonitorWindow::makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
-                                       int hiddenColumn)
+                                       int hiddenColumn, int stretchColumn)
 {
     proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
     proxy->setDynamicSortFilter(true);
@@ -73,9 +121,21 @@ QTableView* SmsMonitorWindow::makeList(QGroupBox* group, QSortFilterProxyModel* 
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setShowGrid(true);
+    view->setWordWrap(false);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->horizontalHeader()->setSectionsClickable(true);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
+    QHeaderView* header = view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    // Every other column is as wide as a date and time, which is its widest usual cell.
+    const int width = view->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + 24;
+    for (int column = 0; column < proxy->columnCount(); ++column) {
+        if (column == stretchColumn)
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+        else
+            view->setColumnWidth(column, width);
+    }
     if (hiddenColumn >= 0)
         view->setColumnHidden(hiddenColumn, true);
     const auto applySort = [proxy, sort, view] {

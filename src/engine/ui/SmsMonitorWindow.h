@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QWidget>
 #include <memory>
 
@@ -9,23 +10,28 @@ class QGroupBox;
 class QSortFilterProxyModel;
 class QTabWidget;
 class QTableView;
+class QuickContactsPage;
 class SmsEngine;
+class SmsRecordPanel;
 
 // The SMS monitor "发送短信": a view over the program's one SMS engine, which it
-// neither starts nor stops. Of its three pages, "短信网关监控" shows the engine's
-// outgoing, incoming and event-log lists; "常用联系人" and "今日短信记录" are filled by
-// the messaging windows.
+// neither starts nor stops. Its three pages: "常用联系人", the logged-in user's quick
+// contacts; "今日短信记录", the day's latest records, read again whenever the page is
+// shown; "短信网关监控", the engine's outgoing, incoming and event-log lists.
 class SmsMonitorWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, QWidget* parent = nullptr);
+    SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, const QSqlDatabase& db,
+                     QWidget* parent = nullptr);
     ~SmsMonitorWindow() override;
 
     SmsEngine& engine() const { return m_engine; }
 
     QTabWidget* pages() const { return m_pages; }
+    QuickContactsPage* quickContactsPage() const { return m_quickContacts; }
+    SmsRecordPanel* todayPanel() const { return m_today; }
     QTableView* outgoingList() const { return m_outgoingView; }
     QTableView* incomingList() const { return m_incomingView; }
     QTableView* logList() const { return m_logView; }
@@ -35,16 +41,25 @@ public:
 
     // The counter captions of the outgoing and incoming groups.
     void refreshCounters();
+    // The day's latest records, the day taken from the clock.
+    void showToday();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildQuickContactsPage(const QSqlDatabase& db);
+    void buildTodayPage(const QSqlDatabase& db);
     QTableView* makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
-                         int hiddenColumn);
+                         int hiddenColumn, int stretchColumn);
 
     SmsEngine& m_engine;
     std::unique_ptr<MonitorListSort> m_outgoingSort;
     std::unique_ptr<MonitorListSort> m_incomingSort;
     std::unique_ptr<MonitorListSort> m_logSort;
     QTabWidget* m_pages;
+    QuickContactsPage* m_quickContacts = nullptr;
+    SmsRecordPanel* m_today = nullptr;
     QGroupBox* m_outgoingGroup;
     QGroupBox* m_incomingGroup;
     QGroupBox* m_logGroup;

@@ -32,30 +32,36 @@ std::optional<QString> runEditor(MainWindow& mainForm, CustomerEditorDialog& edi
 
 namespace RecordQueryCommands {
 
+SmsRecordPanelHandlers panelHandlers(MainWindow& mainForm)
+{
+    MainWindow* form = &mainForm;
+    SmsRecordPanelHandlers handlers;
+    handlers.notice = [form](const QString& text) { form->showNotice(text); };
+    // The number goes in as the office mobile only: the editor stores that as the
+    // new customer's number row, so the number is stored once.
+    handlers.addCustomer = [form](const QString& number, QWidget* owner) {
+        CustomerEditorDialog editor(form->dataModule().connData(), CustomerFileFolder::ofProgramHome(),
+                                    owner);
+        editor.startNew();
+        editor.setMp1(number.trimmed());
+        return runEditor(*form, editor);
+    };
+    handlers.editCustomer = [form](int customerId, QWidget* owner) -> std::optional<QString> {
+        CustomerEditorDialog editor(form->dataModule().connData(), CustomerFileFolder::ofProgramHome(),
+                                    owner);
+        if (!editor.openCustomer(customerId))
+            return std::nullopt;
+        return runEditor(*form, editor);
+    };
+    return handlers;
+}
+
 SmsRecordPanel* openRecordQuery(MainWindow& mainForm)
 {
     MainWindow* form = &mainForm;
     QWidget* window = mainForm.showChildWindow(panelName, [form](QWidget* parent) {
         auto* panel = new SmsRecordPanel(form->dataModule().connData(), parent);
-        SmsRecordPanelHandlers handlers;
-        handlers.notice = [form](const QString& text) { form->showNotice(text); };
-        // The number goes in as the office mobile only: the editor stores that as the
-        // new customer's number row, so the number is stored once.
-        handlers.addCustomer = [form](const QString& number, QWidget* owner) {
-            CustomerEditorDialog editor(form->dataModule().connData(), CustomerFileFolder::ofProgramHome(),
-                                        owner);
-            editor.startNew();
-            editor.setMp1(number.trimmed());
-            return runEditor(*form, editor);
-        };
-        handlers.editCustomer = [form](int customerId, QWidget* owner) -> std::optional<QString> {
-            CustomerEditorDialog editor(form->dataModule().connData(), CustomerFileFolder::ofProgramHome(),
-                                        owner);
-            if (!editor.openCustomer(customerId))
-                return std::nullopt;
-            return runEditor(*form, editor);
-        };
-        panel->setHandlers(handlers);
+        panel->setHandlers(panelHandlers(*form));
         return panel;
     });
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
