@@ -319,19 +319,24 @@ void TestMainWindow::unbuiltCommandsSaySo()
 {
     MainWindowFixture s;
     QVERIFY(s.form->startUp());
-    int aboutShown = 0;
-    QObject::connect(s.form->command(MainCommand::CompanyWeb), &QAction::triggered, s.form.get(),
-                     [&aboutShown] { ++aboutShown; });
+    int opened = 0;
+    for (const MainCommand id : {MainCommand::CompanyWeb, MainCommand::CustomerManagement})
+        QObject::connect(s.form->command(id), &QAction::triggered, s.form.get(), [&opened] { ++opened; });
     s.form->announceUnbuiltCommands();
 
     s.form->command(MainCommand::CompanyWeb)->trigger();
+    s.form->navigationAction(NavigationCommand::CustomerManagement)->trigger();
     QCOMPARE(s.form->noticePanel()->text(), QString());
+    QCOMPARE(opened, 2);
+    s.form->navigationAction(NavigationCommand::PhraseLibrary)->trigger();
+    QCOMPARE(s.form->noticePanel()->text(), QStringLiteral("此功能尚未开放"));
+    s.form->showNotice(QString());
     s.form->navigationAction(NavigationCommand::NewCustomer)->trigger();
     QCOMPARE(s.form->noticePanel()->text(), QStringLiteral("此功能尚未开放"));
     s.form->showNotice(QString());
     s.form->command(MainCommand::SendSms)->trigger();
     QCOMPARE(s.form->noticePanel()->text(), QStringLiteral("此功能尚未开放"));
-    QCOMPARE(aboutShown, 1);
+    QCOMPARE(opened, 2);
 }
 
 void TestMainWindow::dialNumber_data()

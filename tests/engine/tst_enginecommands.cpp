@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <algorithm>
 
 // The program's one engine inside the main window: its monitor, the change of sending
 // method from the menu, and the gateway start after the account window.
@@ -111,7 +112,13 @@ void TestEngineCommands::monitorIsAViewOverTheOneEngine()
     QVERIFY(m_engine->isRunning());
     form.command(MainCommand::SmsMonitor)->trigger();
     QVERIFY(m_monitor);
-    QCOMPARE(form.mdiArea()->subWindowList().size(), 1);
+    // The one monitor, beside the other windows that live from start-up to the end.
+    const QList<QMdiSubWindow*> frames = form.mdiArea()->subWindowList();
+    QCOMPARE(std::count_if(frames.cbegin(), frames.cend(),
+                           [](const QMdiSubWindow* sub) {
+                               return sub->widget()->objectName() == QStringLiteral("FrmGateway");
+                           }),
+             1);
     QVERIFY(monitorFrame()->isVisible());
     QVERIFY(m_monitor->isVisible());
     QVERIFY(monitorFrame()->isMaximized());
@@ -166,7 +173,9 @@ void TestEngineCommands::closedOrGoneMonitorLeavesTheEngineSending()
     QVERIFY(m_monitor.isNull());
     const qint64 second = m_db->queue(QStringLiteral("13800138001"), QStringLiteral("二"));
     QTRY_COMPARE_WITH_TIMEOUT(m_db->status(second), QStringLiteral("发送成功"), 10000);
-    QCOMPARE(m_engine->outgoingList().rows().size(), 2);
+    // The list hears of each SMS through the event queue, which may still hold the news
+    // when the row already reads as sent.
+    QTRY_COMPARE(m_engine->outgoingList().rows().size(), 2);
 }
 
 void TestEngineCommands::firstAccountStartsTheGatewayAtOnce()

@@ -26,6 +26,7 @@ private:
     QString m_digest = PasswordDigest::of(u"pw"_s);
 
     void controlApiSteps();
+    void teleControlSteps();
 
     HttpTransport::Reply control(const QString& path, const QJsonObject& body)
     {
@@ -55,6 +56,7 @@ private Q_SLOTS:
     }
 
     void controlApi();
+    void teleControl();
     void smsRules_data();
     void smsRules();
     void stateRoundTrip();
@@ -67,6 +69,62 @@ void TestGatewaySimulator::controlApi()
         controlApiSteps();
     } catch (const SoapError& e) {
         QFAIL(qPrintable(e.message()));
+    }
+}
+
+void TestGatewaySimulator::teleControl()
+{
+    try {
+        teleControlSteps();
+    } catch (const SoapError& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+}
+
+// The tele-service windows' needs: charges over a range, a refused file type, and
+// conference states that stay as set instead of moving on with each query.
+void TestGatewaySimulator::teleControlSteps()
+{
+    QCOMPARE(control(u"account"_s, {{u"service"_s, u"tele"_s},
+                                    {u"user"_s, u"t"_s},
+                                    {u"password"_s, u"pw"_s},
+                                    {u"balance"_s, 1000}})
+                     .status,
+             200);
+    const auto tele = TeleService::create(true, m_sim.baseUrl() + u"/interface/Service.asmx?WSDL"_s);
+    const QJsonObject record{
+            {u"CallerID"_s, u"010"_s}, {u"CalledID"_s, u"139"_s}, {u"RecTime"_s, u"2026-05-01 08:00:00"_s},
+            {u"HoldTime"_s, 61},       {u"FeeCode"_s, 125},       {u"fl"_s, 12},
+            {u"Flag_ID"_s, 5},         {u"Result"_s, 0}};
+    QCOMPARE(control(u"fee"_s, {{u"user"_s, u"t"_s}, {u"record"_s, record}}).status, 200);
+    QCOMPARE(control(u"fee"_s, {{u"user"_s, u"nobody"_s}, {u"record"_s, record}}).status, 400);
+    ArrayOfReturnFeeRecord fees =
+            tele->clientFeeRecordSearch(u"t"_s, m_digest, u"2026-05-01"_s, u"2026-05-02"_s, u"0"_s);
+    QCOMPARE(fees.size(), 1);
+    QCOMPARE(fees[0].FeeCode, 125);
+    QCOMPARE(tele->clientFeeRecordSearch(u"t"_s, m_digest, u"2026-05-02"_s, u"2026-05-03"_s, u"0"_s).size(),
+             0);
+
+    QCOMPARE(control(u"uploadtypes"_s, {{u"types"_s, QJsonArray{u".DOC"_s}}}).status, 200);
+    QCOMPARE(tele->UploadFile(u"t"_s, m_digest, "x", u".txt"_s, 2), TeleService::refusedFileType());
+    QVERIFY(tele->UploadFile(u"t"_s, m_digest, "x", u".doc"_s, 2) != TeleService::refusedFileType());
+
+    const ConfResult conference = tele->AddConfMeeting(u"t"_s, m_digest, u"010"_s, {u"139"_s, u"138"_s});
+    QCOMPARE(conference.Result, 0);
+    QCOMPARE(control(u"callstate"_s,
+                     {{u"task"_s, conference.ConfTaskID}, {u"phone"_s, u"139"_s}, {u"state"_s, 2}})
+                     .status,
+             200);
+    QCOMPARE(
+            control(u"callstate"_s, {{u"task"_s, u"none"_s}, {u"phone"_s, u"139"_s}, {u"state"_s, 2}}).status,
+            400);
+    for (int query = 0; query < 4; ++query) {
+        const ArrayOfConfStateResult states = tele->ConfStateSearch(u"t"_s, m_digest, conference.ConfTaskID);
+        QCOMPARE(states.size(), 3);
+        QCOMPARE(states[0].CallPhone, u"010"_s);
+        QCOMPARE(states[0].Result, 0);
+        QCOMPARE(states[1].Result, 2);
+        QCOMPARE(states[2].Result, 0);
     }
 }
 

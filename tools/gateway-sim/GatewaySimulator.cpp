@@ -442,6 +442,36 @@ bool GatewaySimulator::setDisabled(const QString& service, const QString& user, 
     return true;
 }
 
+bool GatewaySimulator::addFeeRecord(const QString& user, const QJsonObject& record)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_accounts.find(key(u"tele"_s, user));
+    if (it == m_accounts.end())
+        return false;
+    it->fees.append(record);
+    return true;
+}
+
+void GatewaySimulator::setUploadTypes(const QStringList& extensions)
+{
+    QMutexLocker lock(&m_mutex);
+    m_uploadTypes.clear();
+    for (const QString& extension : extensions)
+        m_uploadTypes.append(extension.toLower());
+}
+
+bool GatewaySimulator::setCallState(const QString& taskId, const QString& phone, int state)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_tasks.find(taskId);
+    if (it == m_tasks.end())
+        return false;
+    if (!it->scripted)
+        it->scripted.emplace();
+    it->scripted->insert(phone, state);
+    return true;
+}
+
 bool GatewaySimulator::queueIncoming(const QString& user, const QString& fromtel, const QString& smsmsg,
                                      const QString& recvtime)
 {
@@ -842,7 +872,7 @@ QVariant GatewaySimulator::teleSend(const Call& c)
         return sendResult(506);
     c.account->balance -= cost;
     const QString id = newId(c.operation.left(3).toUpper());
-    m_tasks.insert(id, {c.operation, c.user, c.text(u"Callingid"_s), phones, nowText(), 0});
+    m_tasks.insert(id, {c.operation, c.user, c.text(u"Callingid"_s), phones, nowText(), 0, std::nullopt});
     for (const QString& phone : phones)
         addFee(*c.account, c.text(u"Callingid"_s), phone, flag, m_telePrice);
     if (c.operation == u"SmsSend"_s)
@@ -939,7 +969,7 @@ QVariant GatewaySimulator::teleCallOrConference(const Call& c)
         return refused(506);
     c.account->balance -= m_telePrice;
     const QString id = newId(call ? u"CALL"_s : u"CONF"_s);
-    m_tasks.insert(id, {c.operation, c.user, caller, phones, nowText(), 0});
+    m_tasks.insert(id, {c.operation, c.user, caller, phones, nowText(), 0, std::nullopt});
     addFee(*c.account, caller, phones.join(u','), call ? 5 : 4, m_telePrice);
     return QVariantMap{{u"Result"_s, 0}, {idField, id}};
 }
@@ -987,8 +1017,9 @@ QVariant GatewaySimulator::teleStateSearch(const Call& c)
     QStringList phones = task->phones;
     phones.prepend(task->caller);
     for (const QString& phone : std::as_const(phones))
-        rows.append(
-                QVariantMap{{u"CallPhone"_s, phone}, {u"CallTime"_s, task->started}, {u"Result"_s, state}});
+        rows.append(QVariantMap{{u"CallPhone"_s, phone},
+                                {u"CallTime"_s, task->started},
+                                {u"Result"_s, task->scripted ? task->scripted->value(phone, 0) : state}});
     return rows;
 }
 
@@ -1054,6 +1085,21 @@ void GatewaySimulator::handleControl(const QHttpServerRequest& request, QTcpSock
     } else if (path == u"balance"_s && method == Method::Post) {
         if (!setBalance(service, user, in.value(u"balance"_s).toInteger()))
             return bad(u"no such account"_s);
+        ok();
+    } else if (path == u"fee"_s && method == Method::Post) {
+        if (!addFeeRecord(user, in.value(u"record"_s).toObject()))
+            return bad(u"no such tele account"_s);
+        ok();
+    } else if (path == u"uploadtypes"_s && method == Method::Post) {
+        QStringList types;
+        for (const QJsonValue& t : in.value(u"types"_s).toArray())
+            types.append(t.toString());
+        setUploadTypes(types);
+        ok();
+    } else if (path == u"callstate"_s && method == Method::Post) {
+        if (!setCallState(in.value(u"task"_s).toString(), in.value(u"phone"_s).toString(),
+                          in.value(u"state"_s).toInt()))
+            return bad(u"no such task"_s);
         ok();
     } else if (path == u"incoming"_s && method == Method::Post) {
         if (!queueIncoming(user, in.value(u"fromtel"_s).toString(), in.value(u"smsmsg"_s).toString(),

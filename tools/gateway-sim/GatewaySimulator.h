@@ -68,6 +68,16 @@ public:
     std::optional<qint64> balance(const QString& service, const QString& user) const;
     QString passwordDigest(const QString& service, const QString& user) const;
     bool setDisabled(const QString& service, const QString& user, bool disabled);
+    // A charge that clientFeeRecordSearch of the TeleService account lists when its
+    // RecTime ("yyyy-MM-dd HH:mm:ss") falls in the range asked for; fields as the
+    // returnFeeRecord type names them.
+    bool addFeeRecord(const QString& user, const QJsonObject& record);
+    // The file types (".doc", lower case) UploadFile takes; others it refuses.
+    void setUploadTypes(const QStringList& extensions);
+    // From now on the call or conference task answers its state queries with the
+    // states set here, every number without one "waiting" (0), and no longer moves on
+    // by itself with each query. False for an unknown task.
+    bool setCallState(const QString& taskId, const QString& phone, int state);
     // A message waiting for GetRecvSMS of the SmsService account.
     bool queueIncoming(const QString& user, const QString& fromtel, const QString& smsmsg,
                        const QString& recvtime);
@@ -119,6 +129,9 @@ private:
         QStringList phones;
         QString started;
         int polls = 0;
+        // Set through setCallState(): the states by number, which then replace the
+        // progress by queries.
+        std::optional<QHash<QString, int>> scripted;
     };
     struct FaultPlan
     {

@@ -2,6 +2,7 @@
 
 #include "app/ui/MainWindow.h"
 #include "auth/ui/AuthCommands.h"
+#include "customers/ui/CustomerCommands.h"
 #include "engine/ui/EngineCommands.h"
 #include "maintenance/ui/MaintenanceCommands.h"
 #include "messaging/ui/MessagingCommands.h"
@@ -13,6 +14,7 @@ void wireSubsystems(MainWindow& mainForm, SmsEngine& engine)
     installAuthCommands(mainForm);
     installPhoneCommands(mainForm);
     installNetCommands(mainForm);
+    installCustomerCommands(mainForm);
     installEngineCommands(mainForm, engine);
     installMaintenanceCommands(mainForm, engine);
     installMessagingCommands(mainForm);

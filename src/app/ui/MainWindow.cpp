@@ -40,6 +40,9 @@
 
 namespace {
 
+// The smallest size a child window takes when the area restores it from maximised.
+constexpr QSize minimumNormalChildSize(640, 480);
+
 QString systemCaption()
 {
     return QStringLiteral("系统提示：");
@@ -107,7 +110,10 @@ MainWindow::MainWindow(AppDataModule& dm, LoginFunction login, QWidget* parent)
     buildMenus();
     buildNavigationBar();
     buildStatusBar();
-    forEachCommandAction([](CommandAction* action) { action->markUnwired(); });
+    for (const auto& [id, action] : m_commands) {
+        if (!action->menu())
+            static_cast<CommandAction*>(action)->markUnwired();
+    }
     connectOwnCommands();
 }
 
@@ -165,10 +171,6 @@ void MainWindow::buildNavigationBar()
         auto* action = new CommandAction(style()->standardIcon(navigationIcon(index++)), entry.caption, this);
         action->setToolTip(entry.hint);
         action->setStatusTip(entry.hint);
-        if (entry.menuCommand) {
-            QAction* menuCommand = command(*entry.menuCommand);
-            connect(action, &QAction::triggered, menuCommand, [menuCommand] { menuCommand->trigger(); });
-        }
         m_navigationActions[entry.id] = action;
 
         auto* button = new QToolButton(page);
@@ -179,6 +181,13 @@ void MainWindow::buildNavigationBar()
         button->setAutoRaise(true);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button);
+
+        // A button that repeats a menu command is taken: the menu command answers for it.
+        action->markUnwired();
+        if (entry.menuCommand) {
+            QAction* menuCommand = command(*entry.menuCommand);
+            connect(action, &QAction::triggered, menuCommand, [menuCommand] { menuCommand->trigger(); });
+        }
     }
     buttons->addStretch(1);
     m_plState->addItem(page, QStringLiteral("常用功能"));
@@ -408,6 +417,7 @@ QWidget* MainWindow::showChildWindow(const QString& objectName,
     child->setObjectName(objectName);
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(sub->sizeHint().expandedTo(minimumNormalChildSize));
     sub->show();
     return child;
 }
@@ -417,6 +427,9 @@ QMdiSubWindow* MainWindow::addLastingChildWindow(QWidget* child)
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(child);
     // The frame the area makes deletes itself on close unless told otherwise.
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The area restores a maximised window when another one comes up maximised; without a
+    // normal size of its own it would shrink to its frame.
+    sub->resize(sub->sizeHint().expandedTo(minimumNormalChildSize));
     sub->showMaximized();
     return sub;
 }

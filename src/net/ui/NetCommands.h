@@ -7,11 +7,15 @@
 
 class QWidget;
 class MainWindow;
+class NetworkCallWindow;
+class NetworkFaxWindow;
+class ConferenceWindow;
 
 // Connects the main window's gateway commands to the gateway windows: the settings,
 // balance and password commands of the mobile gateway's menu, of the telecom gateway's
 // menu and of the business menu's network settings each open their window for their
-// gateway.
+// gateway. Creates the network call, fax and conference windows, which live as long as
+// the main window, and opens them and the billing log from the business menu.
 void installNetCommands(MainWindow& mainForm);
 
 namespace NetCommands {
@@ -25,5 +29,14 @@ void setAfterGatewayWindowHook(std::function<void()> hook);
 bool openGatewaySettings(QWidget* parent, const QSqlDatabase& db, Gateway gateway);
 void openBalance(QWidget* parent, Gateway gateway);
 void openPasswordChange(QWidget* parent, const QSqlDatabase& db, Gateway gateway);
+
+// The tele-service windows made by installNetCommands(); nullptr before or without it.
+NetworkCallWindow* networkCallWindow();
+NetworkFaxWindow* networkFaxWindow();
+ConferenceWindow* conferenceWindow();
+
+// The customer windows' network dial: a call-back from the local number the network
+// call window shows to this number.
+void networkDial(const QString& number);
 
 } // namespace NetCommands
