@@ -10,7 +10,6 @@
 #include <QVariant>
 #include <sqlite3.h>
 
-
 QString SmsQueue::validate(const QStringList& recipientLines, const QString& content)
 {
     if (recipientLines.isEmpty())
@@ -130,8 +129,9 @@ struct SmsQueue::Run
 {
     Run(sqlite3* handle, const char* lookupSql)
         : lookup(handle, lookupSql)
-        , insert(handle, "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, FastSms, "
-                         "SmsDeport) values(?7, ?1, ?2, ?3, ?6, ?4, ?5)")
+        , insert(handle,
+                 "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, FastSms, "
+                 "SmsDeport) values(?7, ?1, ?2, ?3, ?6, ?4, ?5)")
         , presave3(handle, "update cust_info set presave3 = ?1 where cust_id = ?2")
         , presave4(handle, "update cust_info set presave4 = ?1 where cust_id = ?2")
     {}
@@ -356,7 +356,7 @@ SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QSt
 {
     Options unattended = options;
     unattended.resend = options.resend == Resend::No || options.resend == Resend::NoToAll ? Resend::NoToAll
-                                                                                           : Resend::YesToAll;
+                                                                                          : Resend::YesToAll;
     start(recipientLines, content, unattended);
     while (step() == Step::More) {}
     const Outcome outcome = m_outcome;

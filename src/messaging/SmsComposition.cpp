@@ -73,8 +73,8 @@ void SmsComposition::setLastTemplateType(int paramType)
     lastTemplate = paramType;
 }
 
-std::optional<QString> SmsComposition::openingText(const QSqlDatabase& db, Mode mode, const QString& holidayName,
-                                                   QString* error)
+std::optional<QString> SmsComposition::openingText(const QSqlDatabase& db, Mode mode,
+                                                   const QString& holidayName, QString* error)
 {
     int type = 0;
     switch (mode) {
@@ -165,7 +165,8 @@ QString SmsComposition::importSummary(const Import& import)
 
 QString SmsComposition::importFailedQuestion(const Import& import)
 {
-    return QStringLiteral("有") + QString::number(import.failed.size()) + QStringLiteral("条号码导入失败，要查看吗？");
+    return QStringLiteral("有") + QString::number(import.failed.size())
+           + QStringLiteral("条号码导入失败，要查看吗？");
 }
 
 bool SmsComposition::exportNumbers(const QString& path, const QStringList& lines, QString* error)

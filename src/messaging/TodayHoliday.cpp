@@ -6,8 +6,9 @@
 QString TodayHoliday::name(const QSqlDatabase& db, const QDate& date)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select GROUP_NAME from resource_group where PARENT_GROUP_ID = ? and line_no = ? "
-                             "order by GROUP_ID limit 1"));
+    q.prepare(
+            QStringLiteral("select GROUP_NAME from resource_group where PARENT_GROUP_ID = ? and line_no = ? "
+                           "order by GROUP_ID limit 1"));
     q.addBindValue(date.month());
     q.addBindValue(date.day());
     if (!q.exec() || !q.next())

@@ -211,13 +211,12 @@ void TestSmsQueue::greetingAsksAboutCustomersGreetedToday_data()
     const QString li = QStringLiteral("139 0000 1111");
     const QString wang = QStringLiteral("13600000000");
     const QString stranger = QStringLiteral("13700000000");
-    QTest::newRow("yes, then no")
-            << QList<int>{int(SmsQueue::Resend::Yes), int(SmsQueue::Resend::No), int(SmsQueue::Resend::Yes)}
-            << QStringList{zhang, zhang2, wang} << QStringList{zhang, QStringLiteral("13900001111"), stranger, wang}
-            << 1;
-    QTest::newRow("no to all asks once")
-            << QList<int>{int(SmsQueue::Resend::NoToAll)} << QStringList{zhang}
-            << QStringList{QStringLiteral("13900001111"), stranger} << 3;
+    QTest::newRow("yes, then no") << QList<int>{int(SmsQueue::Resend::Yes), int(SmsQueue::Resend::No),
+                                                int(SmsQueue::Resend::Yes)}
+                                  << QStringList{zhang, zhang2, wang}
+                                  << QStringList{zhang, QStringLiteral("13900001111"), stranger, wang} << 1;
+    QTest::newRow("no to all asks once") << QList<int>{int(SmsQueue::Resend::NoToAll)} << QStringList{zhang}
+                                         << QStringList{QStringLiteral("13900001111"), stranger} << 3;
     QTest::newRow("yes to all asks once")
             << QList<int>{int(SmsQueue::Resend::YesToAll)} << QStringList{zhang}
             << QStringList{zhang, QStringLiteral("13900001111"), stranger, zhang2, wang} << 0;
@@ -239,8 +238,8 @@ void TestSmsQueue::greetingAsksAboutCustomersGreetedToday()
     SmsQueue queue(m_db->db(), 2);
     SmsQueue::Options options;
     options.greeting = SmsQueue::Greeting::Birthday;
-    queue.start({QStringLiteral("13800138000"), QStringLiteral("139 0000 1111"), QStringLiteral("13700000000"),
-                 QStringLiteral("13800138001"), QStringLiteral("13600000000")},
+    queue.start({QStringLiteral("13800138000"), QStringLiteral("139 0000 1111"),
+                 QStringLiteral("13700000000"), QStringLiteral("13800138001"), QStringLiteral("13600000000")},
                 QStringLiteral("生日快乐"), options);
     QStringList askedLines;
     SmsQueue::Step step;
@@ -316,8 +315,10 @@ void TestSmsQueue::unattendedGreetingFollowsTheGivenAnswer()
     SmsQueue::Options options;
     options.greeting = SmsQueue::Greeting::Holiday;
     options.resend = SmsQueue::Resend(resend);
-    const SmsQueue::Outcome outcome = SmsQueue(m_db->db()).enqueue(
-            {QStringLiteral("13800138000"), QStringLiteral("139 0000 1111")}, QStringLiteral("x"), options);
+    const SmsQueue::Outcome outcome =
+            SmsQueue(m_db->db())
+                    .enqueue({QStringLiteral("13800138000"), QStringLiteral("139 0000 1111")},
+                             QStringLiteral("x"), options);
     QCOMPARE(outcome.queued, queued);
 }
 

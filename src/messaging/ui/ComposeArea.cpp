@@ -71,13 +71,16 @@ ComposeArea::ComposeArea(const QSqlDatabase& db, SmsComposition::Place place, QW
 {
     const bool window = place == SmsComposition::Place::Window;
     setObjectName(QStringLiteral("ComposeArea"));
-    m_send = makeButton("OKButton", window ? QStringLiteral(" 发送(&S)") : QStringLiteral("发送短信(&S)"), this);
+    m_send = makeButton("OKButton", window ? QStringLiteral(" 发送(&S)") : QStringLiteral("发送短信(&S)"),
+                        this);
     m_import = makeButton("bsSkinButton1", QStringLiteral("导入号码"), this);
     m_export = makeButton("bsSkinButton4", QStringLiteral("导出号码"), this);
     m_pick = makeButton("Button3", QStringLiteral("选择收信人"), this);
     m_clear = makeButton("bsSkinButton2", QStringLiteral("清空收信人"), this);
-    m_template = makeButton("btSelTemplate", window ? QStringLiteral("插入模板") : QStringLiteral("加入模板"), this);
-    m_phrase = makeButton("bsSkinButton3", window ? QStringLiteral("插入短语") : QStringLiteral("加入短语"), this);
+    m_template = makeButton("btSelTemplate", window ? QStringLiteral("插入模板") : QStringLiteral("加入模板"),
+                            this);
+    m_phrase = makeButton("bsSkinButton3", window ? QStringLiteral("插入短语") : QStringLiteral("加入短语"),
+                          this);
     m_export->hide();
 
     m_recipients->setObjectName(QStringLiteral("RecipientsListBox"));
@@ -250,8 +253,7 @@ void ComposeArea::send()
     if (isQueuing())
         return;
     const bool monitor = m_place == SmsComposition::Place::Monitor;
-    if (monitor
-        && !dialogService().question(this, notice, QStringLiteral("确定发送吗？"), QMessageBox::No))
+    if (monitor && !dialogService().question(this, notice, QStringLiteral("确定发送吗？"), QMessageBox::No))
         return;
     const QStringList lines = recipientLines();
     const QString text = content();
@@ -329,8 +331,9 @@ void ComposeArea::finishQueuing()
 
 void ComposeArea::setInputEnabled(bool enabled)
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_recipients, m_memo, m_ckTime, m_edTime, m_ckVoice,
-                                                            m_send, m_import, m_pick, m_clear, m_template, m_phrase})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_recipients, m_memo, m_ckTime, m_edTime, m_ckVoice, m_send,
+                                         m_import, m_pick, m_clear, m_template, m_phrase})
         widget->setEnabled(enabled && (widget != m_edTime || m_ckTime->isChecked()));
 }
 
@@ -367,7 +370,8 @@ void ComposeArea::exportNumbers()
 
 void ComposeArea::pickRecipients()
 {
-    const int pickerMode = m_place == SmsComposition::Place::Window ? int(m_mode) : int(SmsComposition::Mode::Plain);
+    const int pickerMode =
+            m_place == SmsComposition::Place::Window ? int(m_mode) : int(SmsComposition::Mode::Plain);
     RecipientPickerDialog picker(m_db, pickerMode, window());
     if (picker.exec() == QDialog::Accepted)
         appendRecipients(picker.numbers());

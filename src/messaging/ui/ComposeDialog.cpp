@@ -64,7 +64,8 @@ void ComposeDialog::opened()
     else if (!error.isEmpty())
         dialogService().error(this, QStringLiteral("系统提示："), error);
     if (m_mode == SmsComposition::Mode::Holiday && holiday == TodayHoliday::unknown())
-        dialogService().information(this, QStringLiteral("提示"), QStringLiteral("今天没有特别的节日, 请确认！"));
+        dialogService().information(this, QStringLiteral("提示"),
+                                    QStringLiteral("今天没有特别的节日, 请确认！"));
     m_area->setVoiceAvailable(m_method == SendingMethod::TelecomGateway);
     m_area->timedBox()->show();
     m_area->timeEdit()->show();

@@ -29,7 +29,8 @@ void compose(MainWindow& mainForm, int mode, const QStringList& recipients, QWid
 {
     const SendingMethod method = methodInForce() ? methodInForce()() : SendingMethod::MobileGateway;
     ComposeDialog window(mainForm.dataModule().connData(),
-                         SmsComposition::modeFromInt(mode).value_or(SmsComposition::Mode::Plain), method, parent);
+                         SmsComposition::modeFromInt(mode).value_or(SmsComposition::Mode::Plain), method,
+                         parent);
     window.area()->setRecipients(recipients);
     window.exec();
 }
