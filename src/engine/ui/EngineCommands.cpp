@@ -6,6 +6,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/NotificationPopup.h"
 #include "engine/SmsEngine.h"
+#include "messaging/ui/ComposeArea.h"
 #include "net/ui/NetCommands.h"
 #include "phone/PhoneConnections.h"
 #include "phone/ui/PhoneCommands.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 
 namespace {
 
@@ -51,9 +53,17 @@ void changeSendingMethod(MainWindow& mainForm, SmsEngine& engine)
 
 SmsMonitorWindow* installEngineCommands(MainWindow& mainForm, SmsEngine& engine)
 {
-    auto* monitor = new SmsMonitorWindow(engine, engine.phones());
+    auto* monitor = new SmsMonitorWindow(engine, engine.phones(), mainForm.dataModule().connData());
     monitor->setObjectName(monitorName);
     mainForm.addLastingChildWindow(monitor);
+    MainWindow* form = &mainForm;
+    QObject::connect(monitor, &SmsMonitorWindow::accountSettingsRequested, form, [form] {
+        NetCommands::openGatewaySettings(form, form->dataModule().connData(), Gateway::Mobile);
+    });
+    QObject::connect(monitor, &SmsMonitorWindow::balanceRequested, form,
+                     [form] { NetCommands::openBalance(form, Gateway::Mobile); });
+    QObject::connect(monitor->composeArea(), &ComposeArea::queued, form,
+                     [form](const QString& summary) { form->plStatusSms()->setText(summary); });
 
     QObject::connect(&engine, &SmsEngine::methodChanging, &mainForm,
                      [&mainForm] { mainForm.applySendingMethod(std::nullopt); });

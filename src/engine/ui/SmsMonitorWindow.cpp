@@ -3,18 +3,22 @@
 #include "engine/MonitorListSort.h"
 #include "engine/SmsEngine.h"
 #include "engine/SmsListModel.h"
+#include "messaging/ui/ComposeArea.h"
 #include "phone/EngineEventLog.h"
 #include "phone/PhoneConnections.h"
 #include "phone/SmsServerSettings.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
-SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, QWidget* parent)
+SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, const QSqlDatabase& db,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_engine(engine)
     , m_outgoingSort(
@@ -22,6 +26,7 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
     , m_incomingSort(
               std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::Incoming))
     , m_logSort(std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::GatewayLog))
+    , m_composeArea(new ComposeArea(db, SmsComposition::Place::Monitor, this))
     , m_pages(new QTabWidget(this))
     , m_outgoingGroup(new QGroupBox(QStringLiteral("短信发送日志")))
     , m_incomingGroup(new QGroupBox(QStringLiteral("接收短信日志")))
@@ -30,8 +35,22 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
     setObjectName(QStringLiteral("FrmGateway"));
     setWindowTitle(QStringLiteral("发送短信"));
 
+    const auto addButton = [this](const char* name, const QString& text) {
+        auto* button = new QPushButton(text, m_composeArea);
+        button->setObjectName(QLatin1String(name));
+        m_composeArea->buttonRow()->addWidget(button);
+        return button;
+    };
+    connect(addButton("btAccount", QStringLiteral("帐号设置")), &QPushButton::clicked, this,
+            &SmsMonitorWindow::accountSettingsRequested);
+    connect(addButton("btBalance", QStringLiteral("余额查询")), &QPushButton::clicked, this,
+            &SmsMonitorWindow::balanceRequested);
+    connect(addButton("btReceive", QStringLiteral("接收短信")), &QPushButton::clicked, this,
+            [this] { m_engine.receiveFromGateway(); });
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages);
+    layout->addWidget(m_composeArea, 2);
+    layout->addWidget(m_pages, 5);
     m_pages->addTab(new QWidget, QStringLiteral("常用联系人"));
     m_pages->addTab(new QWidget, QStringLiteral("今日短信记录"));
     auto* monitor = new QWidget;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QWidget>
 #include <memory>
 
+class ComposeArea;
 class MonitorListSort;
 class PhoneConnections;
 class QGroupBox;
@@ -12,19 +14,22 @@ class QTableView;
 class SmsEngine;
 
 // The SMS monitor "发送短信": a view over the program's one SMS engine, which it
-// neither starts nor stops. Of its three pages, "短信网关监控" shows the engine's
-// outgoing, incoming and event-log lists; "常用联系人" and "今日短信记录" are filled by
-// the messaging windows.
+// neither starts nor stops. At the top the compose area queues SMS (on db) and offers
+// the gateway's account, balance and receive commands. Of its three pages,
+// "短信网关监控" shows the engine's outgoing, incoming and event-log lists; "常用联系人"
+// and "今日短信记录" are filled by the messaging windows.
 class SmsMonitorWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, QWidget* parent = nullptr);
+    SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, const QSqlDatabase& db = QSqlDatabase(),
+                     QWidget* parent = nullptr);
     ~SmsMonitorWindow() override;
 
     SmsEngine& engine() const { return m_engine; }
 
+    ComposeArea* composeArea() const { return m_composeArea; }
     QTabWidget* pages() const { return m_pages; }
     QTableView* outgoingList() const { return m_outgoingView; }
     QTableView* incomingList() const { return m_incomingView; }
@@ -36,6 +41,11 @@ public:
     // The counter captions of the outgoing and incoming groups.
     void refreshCounters();
 
+Q_SIGNALS:
+    // The compose area's "帐号设置" and "余额查询": the gateway's account and balance.
+    void accountSettingsRequested();
+    void balanceRequested();
+
 private:
     QTableView* makeList(QGroupBox* group, QSortFilterProxyModel* proxy, MonitorListSort* sort,
                          int hiddenColumn);
@@ -44,6 +54,7 @@ private:
     std::unique_ptr<MonitorListSort> m_outgoingSort;
     std::unique_ptr<MonitorListSort> m_incomingSort;
     std::unique_ptr<MonitorListSort> m_logSort;
+    ComposeArea* m_composeArea;
     QTabWidget* m_pages;
     QGroupBox* m_outgoingGroup;
     QGroupBox* m_incomingGroup;
