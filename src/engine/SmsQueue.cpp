@@ -150,6 +150,9 @@ struct SmsQueue::Run
     int answeredIndex = -1;
     Resend lastAnswer = Resend::Yes;
     std::optional<Question> pending;
+    // The batch being written; its transaction may stay open from one step to the next.
+    bool inTransaction = false;
+    int inBatch = 0;
 
     // Most lines of a long list belong to no customer, and a customer's lines share one
     // text: both are personalised once.
@@ -164,11 +167,18 @@ SmsQueue::SmsQueue(QSqlDatabase db, int batchSize)
     , m_batchSize(std::max(1, batchSize))
 {}
 
-SmsQueue::~SmsQueue() = default;
+SmsQueue::~SmsQueue()
+{
+    // A run left half-way keeps its committed batches; the open one is not half-stored.
+    if (m_run && m_run->inTransaction)
+        m_db.rollback();
+}
 
 void SmsQueue::start(const QStringList& recipientLines, const QString& content, const Options& options)
 {
     m_outcome = Outcome();
+    if (m_run && m_run->inTransaction)
+        m_db.rollback();
     m_run.reset();
     sqlite3* handle = handleOf(m_db);
     if (!handle) {
@@ -213,7 +223,7 @@ void SmsQueue::start(const QStringList& recipientLines, const QString& content, 
 
 bool SmsQueue::isRunning() const
 {
-    return m_run && m_run->index < m_run->lines.size() && m_outcome.error.isEmpty();
+    return m_run && (m_run->index < m_run->lines.size() || m_run->inTransaction) && m_outcome.error.isEmpty();
 }
 
 int SmsQueue::position() const
@@ -244,7 +254,22 @@ void SmsQueue::answer(Resend answer)
     }
 }
 
-SmsQueue::Step SmsQueue::step()
+void SmsQueue::commitBatch()
+{
+    Run& run = *m_run;
+    // A batch counts as queued only once its transaction is committed.
+    if (run.inTransaction && !m_db.commit()) {
+        if (m_outcome.error.isEmpty())
+            m_outcome.error = m_db.lastError().text();
+        m_db.rollback();
+    } else {
+        m_outcome.queued += run.inBatch;
+    }
+    run.inTransaction = false;
+    run.inBatch = 0;
+}
+
+SmsQueue::Step SmsQueue::step(int maxLines)
 {
     if (!isRunning())
         return Step::Done;
@@ -252,24 +277,17 @@ SmsQueue::Step SmsQueue::step()
     if (run.pending)
         return Step::Question;
 
-    int inBatch = 0;
-    bool inTransaction = false;
-    // A batch counts as queued only once its transaction is committed.
-    const auto commit = [&] {
-        if (inTransaction && !m_db.commit()) {
-            if (m_outcome.error.isEmpty())
-                m_outcome.error = m_db.lastError().text();
-            m_db.rollback();
-        } else {
-            m_outcome.queued += inBatch;
-        }
-        inTransaction = false;
-        inBatch = 0;
-    };
+    const auto commit = [this] { commitBatch(); };
+    // A full batch, or the last one, is committed in a step of its own: a commit takes
+    // as long as writing a few hundred rows, and a window waits for the step as a whole.
+    if (run.inTransaction && (run.inBatch >= m_batchSize || run.index >= run.lines.size())) {
+        commit();
+        return isRunning() ? Step::More : Step::Done;
+    }
     const bool greeting = run.options.greeting != Greeting::None;
     Statement& mark = run.options.greeting == Greeting::Birthday ? run.presave3 : run.presave4;
 
-    const int end = std::min(int(run.lines.size()), run.index + m_batchSize);
+    const int end = std::min(int(run.lines.size()), run.index + (maxLines > 0 ? maxLines : m_batchSize));
     for (; run.index < end; ++run.index) {
         const QString& line = run.lines.at(run.index);
         const QString number = digitsOnly(line).trimmed();
@@ -310,8 +328,8 @@ SmsQueue::Step SmsQueue::step()
             }
         }
 
-        if (!inTransaction) {
-            inTransaction = m_db.transaction();
+        if (!run.inTransaction) {
+            run.inTransaction = m_db.transaction();
             // The rows of one transaction become visible together, so they share its time.
             run.insert.bind(7, Clock::now().toString(Database::dateTimeFormat()));
         }
@@ -333,7 +351,7 @@ SmsQueue::Step SmsQueue::step()
             m_outcome.error = run.insert.error();
             break;
         }
-        ++inBatch;
+        ++run.inBatch;
         if (greeting && known) {
             // The SMS stays queued when its customer's mark cannot be set.
             mark.bind(1, run.today);
@@ -341,8 +359,16 @@ SmsQueue::Step SmsQueue::step()
             mark.step();
             mark.reset();
         }
+        if (run.inBatch >= m_batchSize) {
+            ++run.index;
+            break;
+        }
     }
-    commit();
+    if (!m_outcome.error.isEmpty()) {
+        // The rows before the failure stay.
+        commit();
+        return Step::Done;
+    }
     return isRunning() ? Step::More : Step::Done;
 }
 

@@ -71,12 +71,14 @@ public:
     Outcome enqueue(const QStringList& recipientLines, const QString& content);
     Outcome enqueue(const QStringList& recipientLines, const QString& content, const Options& options);
 
-    // A run a batch at a time. step() handles up to one batch of lines in one
-    // transaction; it stops early, with the rows so far committed, at a recipient who
-    // needs the question (question()) while no "to all" answer is in force, and
-    // answer() lets the next step go on from that recipient.
+    // A run in steps. step() handles up to maxLines lines (a batch when 0); the rows
+    // are committed a batch (batchSize rows) at a time, so a batch's transaction may
+    // stay open from one step to the next, and at the end of the run. A step stops
+    // early, with the rows so far committed, at a recipient who needs the question
+    // (question()) while no "to all" answer is in force; answer() lets the next step go
+    // on from that recipient. A run dropped half-way rolls its open batch back.
     void start(const QStringList& recipientLines, const QString& content, const Options& options);
-    Step step();
+    Step step(int maxLines = 0);
     Question question() const;
     void answer(Resend answer);
     bool isRunning() const;
@@ -99,6 +101,8 @@ public:
 
 private:
     struct Run;
+
+    void commitBatch();
 
     QSqlDatabase m_db;
     int m_batchSize;

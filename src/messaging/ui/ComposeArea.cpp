@@ -23,8 +23,11 @@ namespace {
 
 const QString notice = QStringLiteral("提示");
 
-// Rows queued between two turns of the event loop: some tens of milliseconds of work.
-constexpr int queueBatchRows = 1000;
+// Lines queued between two turns of the event loop: a few tens of milliseconds of work
+// on a large database. The rows are committed in larger batches: a commit writes every
+// index page its rows touched, and small batches write the same pages again and again.
+constexpr int queueStepLines = 500;
+constexpr int queueCommitRows = 10000;
 
 QPushButton* makeButton(const char* name, const QString& text, QWidget* parent)
 {
@@ -110,13 +113,13 @@ ComposeArea::ComposeArea(const QSqlDatabase& db, SmsComposition::Place place, QW
     recipientButtons->addWidget(m_import);
     recipientButtons->addWidget(m_clear);
     recipientButtons->addWidget(m_export);
+    recipientButtons->addWidget(m_lbtotalcount);
     recipientsLayout->addLayout(recipientButtons);
 
     auto* contentFrame = new QGroupBox(QStringLiteral("短信内容"), this);
     auto* contentLayout = new QVBoxLayout(contentFrame);
     contentLayout->addWidget(m_memo);
     auto* contentRow = new QHBoxLayout;
-    contentRow->addWidget(m_lbtotalcount);
     contentRow->addWidget(m_lblCharCount);
     contentRow->addStretch(1);
     contentRow->addWidget(m_phrase);
@@ -264,7 +267,7 @@ void ComposeArea::send()
             (lines.isEmpty() ? m_recipients : m_memo)->setFocus();
         return;
     }
-    m_queue = std::make_unique<SmsQueue>(m_db, queueBatchRows);
+    m_queue = std::make_unique<SmsQueue>(m_db, queueCommitRows);
     m_queue->start(lines, text,
                    SmsComposition::queueOptions(m_place, m_mode, m_ckTime->isChecked(), m_edTime->dateTime(),
                                                 m_ckVoice->isVisible() && m_ckVoice->isChecked()));
@@ -277,7 +280,7 @@ void ComposeArea::send()
 
 void ComposeArea::queueNextBatch()
 {
-    const SmsQueue::Step step = m_queue->step();
+    const SmsQueue::Step step = m_queue->step(queueStepLines);
     m_progress->setValue(m_queue->position());
     switch (step) {
     case SmsQueue::Step::More:
