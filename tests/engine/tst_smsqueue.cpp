@@ -28,6 +28,7 @@ private Q_SLOTS:
     void unattendedGreetingFollowsTheGivenAnswer_data();
     void unattendedGreetingFollowsTheGivenAnswer();
     void monitorTimedRowsAreFast();
+    void droppedRunRollsItsOpenBatchBack();
     void personalise_data();
     void personalise();
     void summaryText_data();
@@ -333,6 +334,26 @@ void TestSmsQueue::monitorTimedRowsAreFast()
     QVERIFY(stored[0].fastSms.isNull());
     QCOMPARE(stored[1].fastSms.toInt(), 1);
     QCOMPARE(stored[1].deport.toString(), QStringLiteral("20240305080806"));
+}
+
+void TestSmsQueue::droppedRunRollsItsOpenBatchBack()
+{
+    QStringList lines;
+    for (int i = 0; i < 7; ++i)
+        lines << QStringLiteral("1380000000%1").arg(i);
+    {
+        SmsQueue queue(m_db->db(), 4);
+        queue.start(lines, QStringLiteral("x"), {});
+        // Four lines fill a batch, which the next step commits; two more stay open.
+        QCOMPARE(queue.step(4), SmsQueue::Step::More);
+        QCOMPARE(queue.step(4), SmsQueue::Step::More);
+        QCOMPARE(queue.outcome().queued, 4);
+        QCOMPARE(queue.step(2), SmsQueue::Step::More);
+        QCOMPARE(queue.position(), 6);
+    }
+    QCOMPARE(rows().size(), 4);
+    // The connection is usable again: no transaction was left open.
+    QCOMPARE(SmsQueue(m_db->db()).enqueue({QStringLiteral("1")}, QStringLiteral("x")).queued, 1);
 }
 
 void TestSmsQueue::personalise_data()
