@@ -10,11 +10,6 @@
 #include <QVariant>
 #include <sqlite3.h>
 
-SmsQueue::SmsQueue(QSqlDatabase db, int batchSize)
-    : m_db(std::move(db))
-    , m_batchSize(std::max(1, batchSize))
-{}
-
 QString SmsQueue::validate(const QStringList& recipientLines, const QString& content)
 {
     if (recipientLines.isEmpty())
@@ -31,6 +26,11 @@ QString SmsQueue::summaryText(int queued, int discarded)
         text += QStringLiteral("\r\r") + QString::number(discarded)
                 + QStringLiteral(" 条被丢弃，原因:电话号码为空或者格式有误！");
     return text;
+}
+
+QString SmsQueue::resendQuestion(const QString& name, const QString& line)
+{
+    return QStringLiteral("客户[%1][%2]的祝福短信已经发送，是否需要再次发送?").arg(name, line);
 }
 
 QString SmsQueue::personalise(const QString& content, const QString& name, const QVariant& sex)
@@ -50,11 +50,6 @@ QString SmsQueue::personalise(const QString& content, const QString& name, const
             .replace(QStringLiteral("女士女士"), QStringLiteral("女士"))
             .replace(QStringLiteral("小姐女士"), QStringLiteral("小姐"));
     return text;
-}
-
-SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QString& content)
-{
-    return enqueue(recipientLines, content, Options());
 }
 
 namespace {
@@ -130,106 +125,267 @@ sqlite3* handleOf(const QSqlDatabase& db)
 
 } // namespace
 
-SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QString& content,
-                                    const Options& options)
+struct SmsQueue::Run
 {
-    Outcome outcome;
+    Run(sqlite3* handle, const char* lookupSql)
+        : lookup(handle, lookupSql)
+        , insert(handle,
+                 "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, FastSms, "
+                 "SmsDeport) values(?7, ?1, ?2, ?3, ?6, ?4, ?5)")
+        , presave3(handle, "update cust_info set presave3 = ?1 where cust_id = ?2")
+        , presave4(handle, "update cust_info set presave4 = ?1 where cust_id = ?2")
+    {}
+
+    QStringList lines;
+    QString content;
+    Options options;
+    Statement lookup;
+    Statement insert;
+    Statement presave3;
+    Statement presave4;
+    QString today;
+    Resend kept = Resend::Yes;
+    int index = 0;
+    // The line the last single answer (Yes or No) was given for.
+    int answeredIndex = -1;
+    Resend lastAnswer = Resend::Yes;
+    std::optional<Question> pending;
+    // The batch being written; its transaction may stay open from one step to the next.
+    bool inTransaction = false;
+    int inBatch = 0;
+
+    // Most lines of a long list belong to no customer, and a customer's lines share one
+    // text: both are personalised once.
+    QByteArray anonymousText;
+    QString lastName;
+    QVariant lastSex;
+    QByteArray lastText;
+};
+
+SmsQueue::SmsQueue(QSqlDatabase db, int batchSize)
+    : m_db(std::move(db))
+    , m_batchSize(std::max(1, batchSize))
+{}
+
+SmsQueue::~SmsQueue()
+{
+    // A run left half-way keeps its committed batches; the open one is not half-stored.
+    if (m_run && m_run->inTransaction)
+        m_db.rollback();
+}
+
+void SmsQueue::start(const QStringList& recipientLines, const QString& content, const Options& options)
+{
+    m_outcome = Outcome();
+    if (m_run && m_run->inTransaction)
+        m_db.rollback();
+    m_run.reset();
     sqlite3* handle = handleOf(m_db);
     if (!handle) {
-        outcome.error = QStringLiteral("数据库未打开");
-        return outcome;
+        m_outcome.error = QStringLiteral("数据库未打开");
+        return;
     }
+    const char* lookupSql = options.greeting == Greeting::Birthday
+                                    ? "select a.cust_id, a.sex, a.cust_name, a.presave3 from cust_info a, "
+                                      "cust_phone b where a.cust_id = b.cust_id and b.tel = ?1"
+                                    : "select a.cust_id, a.sex, a.cust_name, a.presave4 from cust_info a, "
+                                      "cust_phone b where a.cust_id = b.cust_id and b.tel = ?1";
+    auto run = std::make_unique<Run>(handle, lookupSql);
+    for (const Statement* statement : {&run->lookup, &run->insert, &run->presave3, &run->presave4}) {
+        if (!statement->isValid()) {
+            m_outcome.error = statement->error();
+            return;
+        }
+    }
+    run->lines = recipientLines;
+    run->content = content;
+    run->options = options;
+    run->kept = options.resend;
+    run->today = Clock::today().toString(QStringLiteral("yyyyMMdd"));
+
     const QDateTime now = Clock::now();
     const bool timed = options.sendAt.isValid() && options.sendAt > now;
-    const QString deport = timed ? options.sendAt.toString(QStringLiteral("yyyyMMddHHmmss")) : QString();
-
-    Statement lookup(handle, "select a.sex, a.cust_name from cust_info a, cust_phone b "
-                             "where a.cust_id = b.cust_id and b.tel = ?1");
-    Statement insert(handle,
-                     "insert into SmsRecordTable(SmsTime, Name, PhoneNumber, SmsContent, Status, FastSms, "
-                     "SmsDeport) values(?7, ?1, ?2, ?3, ?6, ?4, ?5)");
-    if (!lookup.isValid() || !insert.isValid()) {
-        outcome.error = lookup.isValid() ? insert.error() : lookup.error();
-        return outcome;
-    }
     // What is the same for every row is bound once; the insert's bindings are kept
     // from row to row.
+    Statement& insert = run->insert;
     insert.bind(6, SmsStatus::queued());
-    if (options.voice)
+    if (options.voice || (timed && options.fastWhenTimed))
         insert.bindInt(4, 1);
     else
         insert.bindNull(4);
     if (timed)
-        insert.bind(5, deport);
+        insert.bind(5, options.sendAt.toString(QStringLiteral("yyyyMMddHHmmss")));
     else
         insert.bindNull(5);
+    run->anonymousText = personalise(content, options.name.value_or(QString()), {}).toUtf8();
+    m_run = std::move(run);
+}
 
-    // Most lines of a long list belong to no customer, and a customer's lines share one
-    // text: both are personalised once.
-    const QByteArray anonymousText = personalise(content, options.name.value_or(QString()), {}).toUtf8();
-    QString lastName;
-    QVariant lastSex;
-    QByteArray lastText;
+bool SmsQueue::isRunning() const
+{
+    return m_run && (m_run->index < m_run->lines.size() || m_run->inTransaction) && m_outcome.error.isEmpty();
+}
 
-    int inBatch = 0;
-    bool inTransaction = false;
+int SmsQueue::position() const
+{
+    return m_run ? m_run->index : 0;
+}
+
+int SmsQueue::total() const
+{
+    return m_run ? int(m_run->lines.size()) : 0;
+}
+
+SmsQueue::Question SmsQueue::question() const
+{
+    return m_run && m_run->pending ? *m_run->pending : Question();
+}
+
+void SmsQueue::answer(Resend answer)
+{
+    if (!m_run || !m_run->pending)
+        return;
+    m_run->pending.reset();
+    if (answer == Resend::NoToAll || answer == Resend::YesToAll) {
+        m_run->kept = answer;
+    } else {
+        m_run->answeredIndex = m_run->index;
+        m_run->lastAnswer = answer;
+    }
+}
+
+void SmsQueue::commitBatch()
+{
+    Run& run = *m_run;
     // A batch counts as queued only once its transaction is committed.
-    const auto commit = [&] {
-        if (inTransaction && !m_db.commit()) {
-            if (outcome.error.isEmpty())
-                outcome.error = m_db.lastError().text();
-            m_db.rollback();
-        } else {
-            outcome.queued += inBatch;
-        }
-        inTransaction = false;
-        inBatch = 0;
-    };
+    if (run.inTransaction && !m_db.commit()) {
+        if (m_outcome.error.isEmpty())
+            m_outcome.error = m_db.lastError().text();
+        m_db.rollback();
+    } else {
+        m_outcome.queued += run.inBatch;
+    }
+    run.inTransaction = false;
+    run.inBatch = 0;
+}
 
-    for (const QString& line : recipientLines) {
+SmsQueue::Step SmsQueue::step(int maxLines)
+{
+    if (!isRunning())
+        return Step::Done;
+    Run& run = *m_run;
+    if (run.pending)
+        return Step::Question;
+
+    const auto commit = [this] { commitBatch(); };
+    // A full batch, or the last one, is committed in a step of its own: a commit takes
+    // as long as writing a few hundred rows, and a window waits for the step as a whole.
+    if (run.inTransaction && (run.inBatch >= m_batchSize || run.index >= run.lines.size())) {
+        commit();
+        return isRunning() ? Step::More : Step::Done;
+    }
+    const bool greeting = run.options.greeting != Greeting::None;
+    Statement& mark = run.options.greeting == Greeting::Birthday ? run.presave3 : run.presave4;
+
+    const int end = std::min(int(run.lines.size()), run.index + (maxLines > 0 ? maxLines : m_batchSize));
+    for (; run.index < end; ++run.index) {
+        const QString& line = run.lines.at(run.index);
         const QString number = digitsOnly(line).trimmed();
         if (number.isEmpty()) {
-            ++outcome.discarded;
+            ++m_outcome.discarded;
             continue;
         }
         QString name;
         QVariant sex;
-        lookup.bind(1, line);
-        const bool known = lookup.step() == SQLITE_ROW;
+        int customerId = 0;
+        QString greetedOn;
+        run.lookup.bind(1, line);
+        const bool known = run.lookup.step() == SQLITE_ROW;
         if (known) {
-            sex = lookup.integerOrNull(0);
-            name = lookup.text(1);
+            customerId = run.lookup.integerOrNull(0).toInt();
+            sex = run.lookup.integerOrNull(1);
+            name = run.lookup.text(2);
+            greetedOn = run.lookup.text(3);
         }
-        lookup.reset();
-        if (options.name)
-            name = *options.name;
+        run.lookup.reset();
+        if (run.options.name)
+            name = *run.options.name;
 
-        if (!inTransaction) {
-            inTransaction = m_db.transaction();
-            // The rows of one transaction become visible together, so they share its time.
-            insert.bind(7, Clock::now().toString(Database::dateTimeFormat()));
-        }
-        insert.bind(1, name);
-        insert.bind(2, number);
-        if (!known) {
-            insert.bindStatic(3, anonymousText);
-        } else {
-            if (name != lastName || sex != lastSex || lastText.isNull()) {
-                lastText = personalise(content, name, sex).toUtf8();
-                lastName = name;
-                lastSex = sex;
+        if (greeting && known && greetedOn == run.today) {
+            Resend resend = run.kept;
+            if (resend != Resend::NoToAll && resend != Resend::YesToAll) {
+                if (run.answeredIndex != run.index) {
+                    // Nobody is kept waiting on an open transaction.
+                    commit();
+                    run.pending = Question{name, line};
+                    return m_outcome.error.isEmpty() ? Step::Question : Step::Done;
+                }
+                resend = run.lastAnswer;
             }
-            insert.bindStatic(3, lastText);
+            if (resend == Resend::No || resend == Resend::NoToAll) {
+                ++m_outcome.skipped;
+                continue;
+            }
         }
-        const int rc = insert.step();
-        insert.rewind();
+
+        if (!run.inTransaction) {
+            run.inTransaction = m_db.transaction();
+            // The rows of one transaction become visible together, so they share its time.
+            run.insert.bind(7, Clock::now().toString(Database::dateTimeFormat()));
+        }
+        run.insert.bind(1, name);
+        run.insert.bind(2, number);
+        if (!known) {
+            run.insert.bindStatic(3, run.anonymousText);
+        } else {
+            if (name != run.lastName || sex != run.lastSex || run.lastText.isNull()) {
+                run.lastText = personalise(run.content, name, sex).toUtf8();
+                run.lastName = name;
+                run.lastSex = sex;
+            }
+            run.insert.bindStatic(3, run.lastText);
+        }
+        const int rc = run.insert.step();
+        run.insert.rewind();
         if (rc != SQLITE_DONE) {
-            outcome.error = insert.error();
+            m_outcome.error = run.insert.error();
             break;
         }
-        if (++inBatch >= m_batchSize)
-            commit();
+        ++run.inBatch;
+        if (greeting && known) {
+            // The SMS stays queued when its customer's mark cannot be set.
+            mark.bind(1, run.today);
+            mark.bindInt(2, customerId);
+            mark.step();
+            mark.reset();
+        }
+        if (run.inBatch >= m_batchSize) {
+            ++run.index;
+            break;
+        }
     }
-    commit();
+    if (!m_outcome.error.isEmpty()) {
+        // The rows before the failure stay.
+        commit();
+        return Step::Done;
+    }
+    return isRunning() ? Step::More : Step::Done;
+}
+
+SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QString& content)
+{
+    return enqueue(recipientLines, content, Options());
+}
+
+SmsQueue::Outcome SmsQueue::enqueue(const QStringList& recipientLines, const QString& content,
+                                    const Options& options)
+{
+    Options unattended = options;
+    unattended.resend = options.resend == Resend::No || options.resend == Resend::NoToAll ? Resend::NoToAll
+                                                                                          : Resend::YesToAll;
+    start(recipientLines, content, unattended);
+    while (step() == Step::More) {}
+    const Outcome outcome = m_outcome;
+    m_run.reset();
     return outcome;
 }

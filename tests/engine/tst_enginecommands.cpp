@@ -10,6 +10,7 @@
 #include "engine/ui/QuickContactsPage.h"
 #include "engine/ui/SendingMethodDialog.h"
 #include "engine/ui/SmsMonitorWindow.h"
+#include "messaging/ui/ComposeArea.h"
 #include "messaging/ui/SmsRecordPanel.h"
 #include "net/GatewayProxies.h"
 #include "net/GatewaySettings.h"
@@ -20,11 +21,14 @@
 #include "util/Clock.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
@@ -43,6 +47,7 @@ private Q_SLOTS:
     void closedOrGoneMonitorLeavesTheEngineSending();
     void firstAccountStartsTheGatewayAtOnce();
     void monitorPagesOpenTheCustomerEditor();
+    void monitorComposeAreaQueuesAndRunsTheGatewayCommands();
 
 private:
     void configureGateway()
@@ -251,6 +256,43 @@ void TestEngineCommands::monitorPagesOpenTheCustomerEditor()
     today->addCustomer();
     QCOMPARE(caption, QStringLiteral("新增客户资料"));
     QCOMPARE(m_db->value(1, QStringLiteral("Name")).toString(), QStringLiteral("王五"));
+}
+
+// The road of one SMS from the monitor's compose area to the gateway, and the area's
+// gateway buttons.
+void TestEngineCommands::monitorComposeAreaQueuesAndRunsTheGatewayCommands()
+{
+    configureGateway();
+    install();
+    ComposeArea* area = m_monitor->composeArea();
+    QVERIFY(area->isVisible());
+    QVERIFY(area->geometry().bottom() < m_monitor->pages()->geometry().top());
+
+    area->appendRecipient(QStringLiteral("13800138000"));
+    area->setContent(QStringLiteral("你好"));
+    m_dialogs.pushAnswer(QMessageBox::Yes);
+    area->sendButton()->click();
+    QTRY_COMPARE(m_main->form->plStatusSms()->text(), QStringLiteral("1 条成功加入发送列表!"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_db->count(QStringLiteral("发送成功")), 1, 10000);
+
+    QStringList opened;
+    answerModals(this, {[&opened](QWidget* w) {
+                            opened << w->windowTitle();
+                            w->close();
+                        },
+                        [&opened](QWidget* w) {
+                            opened << w->windowTitle();
+                            w->close();
+                        }});
+    m_monitor->findChild<QPushButton*>(QStringLiteral("btAccount"))->click();
+    m_monitor->findChild<QPushButton*>(QStringLiteral("btBalance"))->click();
+    QCOMPARE(opened,
+             (QStringList{QStringLiteral("短信网关设置"), QStringLiteral("余额查询，请点击查询余额按钮")}));
+
+    m_sim.simulator().queueIncoming(QStringLiteral("shop"), QStringLiteral("13912345678"),
+                                    QStringLiteral("回复"), QStringLiteral("2024-03-05 08:00:00"));
+    m_monitor->findChild<QPushButton*>(QStringLiteral("btReceive"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->incomingList().rows().size(), 1, 10000);
 }
 
 QTEST_MAIN(TestEngineCommands)

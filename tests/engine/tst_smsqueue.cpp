@@ -21,6 +21,14 @@ private Q_SLOTS:
     void voiceAndNameOptions();
     void batchesAreAllWritten();
     void failureKeepsRowsWrittenSoFar();
+    void greetingAsksAboutCustomersGreetedToday_data();
+    void greetingAsksAboutCustomersGreetedToday();
+    void greetingMarksTheQueuedCustomer_data();
+    void greetingMarksTheQueuedCustomer();
+    void unattendedGreetingFollowsTheGivenAnswer_data();
+    void unattendedGreetingFollowsTheGivenAnswer();
+    void monitorTimedRowsAreFast();
+    void droppedRunRollsItsOpenBatchBack();
     void personalise_data();
     void personalise();
     void summaryText_data();
@@ -189,6 +197,163 @@ void TestSmsQueue::failureKeepsRowsWrittenSoFar()
     const QList<Row> stored = rows();
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored[1].number, QStringLiteral("222"));
+}
+
+// Customers 1 (two numbers) and 3 were greeted on their birthday today, 2 yesterday.
+// Each answer is given when asked; the row shows who was asked and who is queued.
+void TestSmsQueue::greetingAsksAboutCustomersGreetedToday_data()
+{
+    QTest::addColumn<QList<int>>("answers"); // SmsQueue::Resend, in the order asked
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("queued");
+    QTest::addColumn<int>("skipped");
+    const QString zhang = QStringLiteral("13800138000");
+    const QString zhang2 = QStringLiteral("13800138001");
+    const QString li = QStringLiteral("139 0000 1111");
+    const QString wang = QStringLiteral("13600000000");
+    const QString stranger = QStringLiteral("13700000000");
+    QTest::newRow("yes, then no") << QList<int>{int(SmsQueue::Resend::Yes), int(SmsQueue::Resend::No),
+                                                int(SmsQueue::Resend::Yes)}
+                                  << QStringList{zhang, zhang2, wang}
+                                  << QStringList{zhang, QStringLiteral("13900001111"), stranger, wang} << 1;
+    QTest::newRow("no to all asks once") << QList<int>{int(SmsQueue::Resend::NoToAll)} << QStringList{zhang}
+                                         << QStringList{QStringLiteral("13900001111"), stranger} << 3;
+    QTest::newRow("yes to all asks once")
+            << QList<int>{int(SmsQueue::Resend::YesToAll)} << QStringList{zhang}
+            << QStringList{zhang, QStringLiteral("13900001111"), stranger, zhang2, wang} << 0;
+}
+
+void TestSmsQueue::greetingAsksAboutCustomersGreetedToday()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, queued);
+    QFETCH(int, skipped);
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("insert into cust_phone(Tel, type, cust_id) values('13800138001', 1, 1)")));
+    m_db->addCustomer(3, QStringLiteral("王五"), QStringLiteral("13600000000"), 0);
+    QVERIFY(q.exec(QStringLiteral("update cust_info set presave3 = '20240305' where cust_id in (1, 3)")));
+    QVERIFY(q.exec(QStringLiteral("update cust_info set presave3 = '20240304' where cust_id = 2")));
+
+    // A batch of two: a question may come in the middle of a batch or at its start.
+    SmsQueue queue(m_db->db(), 2);
+    SmsQueue::Options options;
+    options.greeting = SmsQueue::Greeting::Birthday;
+    queue.start({QStringLiteral("13800138000"), QStringLiteral("139 0000 1111"),
+                 QStringLiteral("13700000000"), QStringLiteral("13800138001"), QStringLiteral("13600000000")},
+                QStringLiteral("生日快乐"), options);
+    QStringList askedLines;
+    SmsQueue::Step step;
+    while ((step = queue.step()) != SmsQueue::Step::Done) {
+        if (step != SmsQueue::Step::Question)
+            continue;
+        // Whatever was queued before the question is committed already.
+        QCOMPARE(rows().size(), queue.outcome().queued);
+        askedLines << queue.question().line;
+        QVERIFY(!answers.isEmpty());
+        queue.answer(SmsQueue::Resend(answers.takeFirst()));
+    }
+    QVERIFY(answers.isEmpty());
+    QCOMPARE(askedLines, asked);
+    QVERIFY2(queue.outcome().error.isEmpty(), qPrintable(queue.outcome().error));
+    QCOMPARE(queue.outcome().queued, queued.size());
+    QCOMPARE(queue.outcome().skipped, skipped);
+    QCOMPARE(queue.outcome().discarded, 0);
+    QStringList stored;
+    for (const Row& row : rows())
+        stored << row.number;
+    QCOMPARE(stored, queued);
+}
+
+void TestSmsQueue::greetingMarksTheQueuedCustomer_data()
+{
+    QTest::addColumn<int>("greeting");
+    QTest::addColumn<QString>("marked");
+    QTest::addColumn<QString>("untouched");
+    QTest::newRow("birthday") << int(SmsQueue::Greeting::Birthday) << QStringLiteral("presave3")
+                              << QStringLiteral("presave4");
+    QTest::newRow("holiday") << int(SmsQueue::Greeting::Holiday) << QStringLiteral("presave4")
+                             << QStringLiteral("presave3");
+}
+
+void TestSmsQueue::greetingMarksTheQueuedCustomer()
+{
+    QFETCH(int, greeting);
+    QFETCH(QString, marked);
+    QFETCH(QString, untouched);
+    SmsQueue::Options options;
+    options.greeting = SmsQueue::Greeting(greeting);
+    const SmsQueue::Outcome outcome =
+            SmsQueue(m_db->db()).enqueue({QStringLiteral("13800138000")}, QStringLiteral("x"), options);
+    QCOMPARE(outcome.queued, 1);
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("select %1, %2 from cust_info where cust_id = 1").arg(marked, untouched)));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("20240305"));
+    QVERIFY(q.value(1).isNull());
+    // A second greeting the same day finds the mark.
+    options.resend = SmsQueue::Resend::No;
+    const SmsQueue::Outcome again =
+            SmsQueue(m_db->db()).enqueue({QStringLiteral("13800138000")}, QStringLiteral("x"), options);
+    QCOMPARE(again.queued, 0);
+    QCOMPARE(again.skipped, 1);
+}
+
+void TestSmsQueue::unattendedGreetingFollowsTheGivenAnswer_data()
+{
+    QTest::addColumn<int>("resend");
+    QTest::addColumn<int>("queued");
+    QTest::newRow("yes") << int(SmsQueue::Resend::Yes) << 2;
+    QTest::newRow("no") << int(SmsQueue::Resend::No) << 1;
+}
+
+void TestSmsQueue::unattendedGreetingFollowsTheGivenAnswer()
+{
+    QFETCH(int, resend);
+    QFETCH(int, queued);
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("update cust_info set presave4 = '20240305' where cust_id = 1")));
+    SmsQueue::Options options;
+    options.greeting = SmsQueue::Greeting::Holiday;
+    options.resend = SmsQueue::Resend(resend);
+    const SmsQueue::Outcome outcome =
+            SmsQueue(m_db->db())
+                    .enqueue({QStringLiteral("13800138000"), QStringLiteral("139 0000 1111")},
+                             QStringLiteral("x"), options);
+    QCOMPARE(outcome.queued, queued);
+}
+
+void TestSmsQueue::monitorTimedRowsAreFast()
+{
+    SmsQueue::Options options;
+    options.fastWhenTimed = true;
+    SmsQueue(m_db->db()).enqueue({QStringLiteral("1")}, QStringLiteral("x"), options);
+    options.sendAt = Clock::now().addSecs(60);
+    SmsQueue(m_db->db()).enqueue({QStringLiteral("2")}, QStringLiteral("x"), options);
+    const QList<Row> stored = rows();
+    QVERIFY(stored[0].fastSms.isNull());
+    QCOMPARE(stored[1].fastSms.toInt(), 1);
+    QCOMPARE(stored[1].deport.toString(), QStringLiteral("20240305080806"));
+}
+
+void TestSmsQueue::droppedRunRollsItsOpenBatchBack()
+{
+    QStringList lines;
+    for (int i = 0; i < 7; ++i)
+        lines << QStringLiteral("1380000000%1").arg(i);
+    {
+        SmsQueue queue(m_db->db(), 4);
+        queue.start(lines, QStringLiteral("x"), {});
+        // Four lines fill a batch, which the next step commits; two more stay open.
+        QCOMPARE(queue.step(4), SmsQueue::Step::More);
+        QCOMPARE(queue.step(4), SmsQueue::Step::More);
+        QCOMPARE(queue.outcome().queued, 4);
+        QCOMPARE(queue.step(2), SmsQueue::Step::More);
+        QCOMPARE(queue.position(), 6);
+    }
+    QCOMPARE(rows().size(), 4);
+    // The connection is usable again: no transaction was left open.
+    QCOMPARE(SmsQueue(m_db->db()).enqueue({QStringLiteral("1")}, QStringLiteral("x")).queued, 1);
 }
 
 void TestSmsQueue::personalise_data()

@@ -1,10 +1,18 @@
 #include "MainWindowFixture.h"
 #include "ScriptedDialogService.h"
 #include "TestHome.h"
+#include "customers/ui/CustomerCommands.h"
+#include "customers/ui/CustomerListWindow.h"
+#include "messaging/ui/ComposeArea.h"
+#include "messaging/ui/ComposeDialog.h"
 #include "messaging/ui/MessagingCommands.h"
+#include "util/Clock.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 class TestMessagingMenu : public QObject
@@ -14,6 +22,7 @@ class TestMessagingMenu : public QObject
 private Q_SLOTS:
     void commandsOpenTheWindows_data();
     void commandsOpenTheWindows();
+    void customerListSendsToTheCustomersMobiles();
 };
 
 void TestMessagingMenu::commandsOpenTheWindows_data()
@@ -21,9 +30,19 @@ void TestMessagingMenu::commandsOpenTheWindows_data()
     QTest::addColumn<bool>("navigation");
     QTest::addColumn<MainCommand>("command");
     QTest::addColumn<QString>("window");
-    QTest::newRow("短语库管理(&T)") << false << MainCommand::PhraseLibrary << "frmSmsTempl";
-    QTest::newRow("navigation button 短语库管理") << true << MainCommand::PhraseLibrary << "frmSmsTempl";
-    QTest::newRow("短信模版设置(&T)") << false << MainCommand::SmsTemplates << "frmSmsTemplate";
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("短语库管理(&T)") << false << MainCommand::PhraseLibrary << "frmSmsTempl"
+                                    << "短语库管理";
+    QTest::newRow("navigation button 短语库管理") << true << MainCommand::PhraseLibrary << "frmSmsTempl"
+                                                  << "短语库管理";
+    QTest::newRow("短信模版设置(&T)") << false << MainCommand::SmsTemplates << "frmSmsTemplate"
+                                      << "短信设置";
+    QTest::newRow("发送短信(&S)") << false << MainCommand::SendSms << "TFrmSendSMS"
+                                  << "发送短信";
+    QTest::newRow("发送节日短信(&H)") << false << MainCommand::SendHolidaySms << "TFrmSendSMS"
+                                      << "节日祝福";
+    QTest::newRow("发送生日短信(&B)") << false << MainCommand::SendBirthdaySms << "TFrmSendSMS"
+                                      << "生日祝福";
 }
 
 void TestMessagingMenu::commandsOpenTheWindows()
@@ -31,6 +50,10 @@ void TestMessagingMenu::commandsOpenTheWindows()
     QFETCH(bool, navigation);
     QFETCH(MainCommand, command);
     QFETCH(QString, window);
+    QFETCH(QString, caption);
+    // A day that is a holiday, so the holiday mode has nothing to say.
+    Clock::setFixed(QDateTime(QDate(2024, 10, 1), QTime(9, 0)));
+    const auto resetClock = qScopeGuard([] { Clock::reset(); });
     ScriptedDialogService dialogs;
     ScriptedDialogService::Scope scope(dialogs);
     TestHome home;
@@ -40,8 +63,10 @@ void TestMessagingMenu::commandsOpenTheWindows()
     installMessagingCommands(*main.form);
     main.form->announceUnbuiltCommands();
     QString opened;
-    answerModals(this, {[&opened](QWidget* modal) {
+    QString openedCaption;
+    answerModals(this, {[&opened, &openedCaption](QWidget* modal) {
                      opened = modal->objectName();
+                     openedCaption = modal->windowTitle();
                      modal->close();
                  }});
     dialogs.clear();
@@ -49,8 +74,40 @@ void TestMessagingMenu::commandsOpenTheWindows()
                                  : main.form->command(command);
     action->trigger();
     QCOMPARE(opened, window);
+    QCOMPARE(openedCaption, caption);
     QVERIFY(dialogs.shown().isEmpty());
     QCOMPARE(main.form->noticePanel()->text(), QString());
+}
+
+void TestMessagingMenu::customerListSendsToTheCustomersMobiles()
+{
+    ScriptedDialogService dialogs;
+    ScriptedDialogService::Scope scope(dialogs);
+    TestHome home;
+    MainWindowFixture main;
+    QVERIFY(main.form->startUp());
+    installCustomerCommands(*main.form);
+    installMessagingCommands(*main.form);
+    QSqlQuery q(main.form->dataModule().connData());
+    QVERIFY(q.exec(
+            QStringLiteral("insert into cust_info(cust_id, cust_name, group_id) values(7, '张三', -999)")));
+    QVERIFY(q.exec(QStringLiteral("insert into cust_phone(tel, type, cust_id) values('13800138000', 1, 7), "
+                                  "('059187654321', 0, 7), ('15900001111', 0, 7), ('0591-1', 2, 7)")));
+    CustomerListWindow* list = CustomerCommands::openCustomerList(*main.form);
+    list->loadGroup(-999);
+    list->listView()->setCurrentIndex(list->listModel()->index(0, CustomerListModel::NameColumn));
+    QCOMPARE(list->focusedCustomerId(), std::optional<int>(7));
+    QStringList recipients;
+    QString opened;
+    answerModals(this, {[&](QWidget* modal) {
+                     opened = modal->objectName();
+                     if (auto* compose = qobject_cast<ComposeDialog*>(modal))
+                         recipients = compose->area()->recipientLines();
+                     modal->close();
+                 }});
+    list->sendSms();
+    QCOMPARE(opened, QStringLiteral("TFrmSendSMS"));
+    QCOMPARE(recipients, (QStringList{QStringLiteral("13800138000"), QStringLiteral("15900001111")}));
 }
 
 QTEST_MAIN(TestMessagingMenu)

@@ -3,6 +3,7 @@
 #include "app/ui/MainWindow.h"
 #include "auth/ui/AuthCommands.h"
 #include "customers/ui/CustomerCommands.h"
+#include "engine/SmsEngine.h"
 #include "engine/ui/EngineCommands.h"
 #include "maintenance/ui/MaintenanceCommands.h"
 #include "messaging/ui/MessagingCommands.h"
@@ -19,5 +20,5 @@ void wireSubsystems(MainWindow& mainForm, SmsEngine& engine)
     installRecordQueryCommands(mainForm);
     installEngineCommands(mainForm, engine);
     installMaintenanceCommands(mainForm, engine);
-    installMessagingCommands(mainForm);
+    installMessagingCommands(mainForm, [&engine] { return engine.method(); });
 }

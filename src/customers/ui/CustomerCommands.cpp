@@ -35,6 +35,21 @@ void reloadCatalogue(MainWindow& mainForm)
 
 namespace CustomerCommands {
 
+namespace {
+
+std::function<void(QWidget*, int)>& smsComposer()
+{
+    static std::function<void(QWidget*, int)> compose;
+    return compose;
+}
+
+} // namespace
+
+void setSmsComposer(std::function<void(QWidget* parent, int customerId)> compose)
+{
+    smsComposer() = std::move(compose);
+}
+
 CustomerListWindow* openCustomerList(MainWindow& mainForm)
 {
     MainWindow* form = &mainForm;
@@ -45,6 +60,8 @@ CustomerListWindow* openCustomerList(MainWindow& mainForm)
         list->setDialer([form](const QString& number) { form->dialNumber(number); });
         list->setFieldConfiguration([form] { configureFields(*form); });
         list->setClosed([form] { form->showChildWindow(monitorName, nullptr); });
+        if (smsComposer())
+            list->setSmsComposer([list](int customerId) { smsComposer()(list, customerId); });
         return list;
     });
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))

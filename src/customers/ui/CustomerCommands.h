@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 class CustomerListWindow;
@@ -24,5 +25,8 @@ bool editCustomer(MainWindow& mainForm, int customerId, QWidget* parent);
 CustomerSearchFrame* openCustomerSearch(MainWindow& mainForm);
 // The field configuration, modal; the main window rereads its catalogue afterwards.
 void configureFields(MainWindow& mainForm);
+// What the customer list's "发送短信(&S)" opens for the focused customer (its id): the
+// messaging wiring sets the compose window here.
+void setSmsComposer(std::function<void(QWidget* parent, int customerId)> compose);
 
 } // namespace CustomerCommands

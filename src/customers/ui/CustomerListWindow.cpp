@@ -449,8 +449,11 @@ void CustomerListWindow::addToSpecialList(SpecialNumbers::List list)
 
 void CustomerListWindow::sendSms()
 {
-    // The compose window comes with the messaging issue.
-    if (m_model->rowCount() > 0)
+    if (m_model->rowCount() == 0 || !m_focusedId)
+        return;
+    if (m_composeSms)
+        m_composeSms(*m_focusedId);
+    else
         notice(notYetOpen);
 }
 

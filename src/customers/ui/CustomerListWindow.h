@@ -38,6 +38,8 @@ public:
     void setFieldConfiguration(std::function<void()> configure) { m_configureFields = std::move(configure); }
     // Runs when the window has closed.
     void setClosed(std::function<void()> closed) { m_closed = std::move(closed); }
+    // Opens the compose window for the customer of that id ("发送短信(&S)").
+    void setSmsComposer(std::function<void(int)> compose) { m_composeSms = std::move(compose); }
 
     // Shows the customers of the group.
     void loadGroup(int groupId);
@@ -106,6 +108,7 @@ private:
     std::function<void(const QString&)> m_notice;
     std::function<void()> m_configureFields;
     std::function<void()> m_closed;
+    std::function<void(int)> m_composeSms;
     std::optional<int> m_focusedId;
     bool m_pendingNew = false;
     bool m_dirty = false;

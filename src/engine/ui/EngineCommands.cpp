@@ -8,6 +8,7 @@
 #include "app/ui/NotificationPopup.h"
 #include "customers/ui/CustomerCommands.h"
 #include "engine/SmsEngine.h"
+#include "messaging/ui/ComposeArea.h"
 #include "messaging/ui/RecordQueryCommands.h"
 #include "messaging/ui/SmsRecordPanel.h"
 #include "net/ui/NetCommands.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 
 namespace {
 
@@ -61,6 +63,14 @@ SmsMonitorWindow* installEngineCommands(MainWindow& mainForm, SmsEngine& engine)
             [&mainForm](QWidget*) { return CustomerCommands::newCustomer(mainForm); });
     monitor->todayPanel()->setHandlers(RecordQueryCommands::panelHandlers(mainForm));
     mainForm.addLastingChildWindow(monitor);
+    MainWindow* form = &mainForm;
+    QObject::connect(monitor, &SmsMonitorWindow::accountSettingsRequested, form, [form] {
+        NetCommands::openGatewaySettings(form, form->dataModule().connData(), Gateway::Mobile);
+    });
+    QObject::connect(monitor, &SmsMonitorWindow::balanceRequested, form,
+                     [form] { NetCommands::openBalance(form, Gateway::Mobile); });
+    QObject::connect(monitor->composeArea(), &ComposeArea::queued, form,
+                     [form](const QString& summary) { form->plStatusSms()->setText(summary); });
 
     QObject::connect(&engine, &SmsEngine::methodChanging, &mainForm,
                      [&mainForm] { mainForm.applySendingMethod(std::nullopt); });

@@ -5,6 +5,7 @@
 #include "engine/MonitorListSort.h"
 #include "engine/SmsEngine.h"
 #include "engine/SmsListModel.h"
+#include "messaging/ui/ComposeArea.h"
 #include "messaging/ui/SmsRecordPanel.h"
 #include "phone/EngineEventLog.h"
 #include "phone/PhoneConnections.h"
@@ -13,7 +14,9 @@
 
 #include <QEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -36,6 +39,7 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
     , m_incomingSort(
               std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::Incoming))
     , m_logSort(std::make_unique<MonitorListSort>(phones.settings(), SmsServerSettings::SortList::GatewayLog))
+    , m_composeArea(new ComposeArea(db, SmsComposition::Place::Monitor, this))
     , m_pages(new QTabWidget(this))
     , m_outgoingGroup(new QGroupBox(QStringLiteral("短信发送日志")))
     , m_incomingGroup(new QGroupBox(QStringLiteral("接收短信日志")))
@@ -44,8 +48,22 @@ SmsMonitorWindow::SmsMonitorWindow(SmsEngine& engine, PhoneConnections& phones, 
     setObjectName(QStringLiteral("FrmGateway"));
     setWindowTitle(QStringLiteral("发送短信"));
 
+    const auto addButton = [this](const char* name, const QString& text) {
+        auto* button = new QPushButton(text, m_composeArea);
+        button->setObjectName(QLatin1String(name));
+        m_composeArea->buttonRow()->addWidget(button);
+        return button;
+    };
+    connect(addButton("btAccount", QStringLiteral("帐号设置")), &QPushButton::clicked, this,
+            &SmsMonitorWindow::accountSettingsRequested);
+    connect(addButton("btBalance", QStringLiteral("余额查询")), &QPushButton::clicked, this,
+            &SmsMonitorWindow::balanceRequested);
+    connect(addButton("btReceive", QStringLiteral("接收短信")), &QPushButton::clicked, this,
+            [this] { m_engine.receiveFromGateway(); });
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages);
+    layout->addWidget(m_composeArea, 2);
+    layout->addWidget(m_pages, 5);
     buildQuickContactsPage(db);
     buildTodayPage(db);
     auto* monitor = new QWidget;
@@ -83,6 +101,7 @@ void SmsMonitorWindow::buildQuickContactsPage(const QSqlDatabase& db)
 {
     m_quickContacts = new QuickContactsPage(db, LoginSession::current().userId);
     m_pages->addTab(m_quickContacts, QStringLiteral("常用联系人"));
+    connect(m_quickContacts, &QuickContactsPage::sendRequested, m_composeArea, &ComposeArea::appendRecipient);
 }
 
 void SmsMonitorWindow::buildTodayPage(const QSqlDatabase& db)
