@@ -6,6 +6,8 @@
 #include "messaging/ui/ComposeArea.h"
 #include "messaging/ui/ComposeDialog.h"
 #include "messaging/ui/MessagingCommands.h"
+#include "messaging/ui/RecordQueryCommands.h"
+#include "messaging/ui/SmsRecordPanel.h"
 #include "util/Clock.h"
 
 #include <QAction>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void commandsOpenTheWindows_data();
     void commandsOpenTheWindows();
     void customerListSendsToTheCustomersMobiles();
+    void recordActionsOpenTheComposeWindow_data();
+    void recordActionsOpenTheComposeWindow();
 };
 
 void TestMessagingMenu::commandsOpenTheWindows_data()
@@ -108,6 +112,64 @@ void TestMessagingMenu::customerListSendsToTheCustomersMobiles()
     list->sendSms();
     QCOMPARE(opened, QStringLiteral("TFrmSendSMS"));
     QCOMPARE(recipients, (QStringList{QStringLiteral("13800138000"), QStringLiteral("15900001111")}));
+}
+
+void TestMessagingMenu::recordActionsOpenTheComposeWindow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("recipients");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("reply") << QStringLiteral("reply") << QStringList{QStringLiteral("13800138000")}
+                           << QString();
+    QTest::newRow("forward") << QStringLiteral("forward") << QStringList{} << QStringLiteral("明天十点开会");
+    QTest::newRow("resend") << QStringLiteral("resend") << QStringList{QStringLiteral("13800138000")}
+                            << QStringLiteral("明天十点开会");
+}
+
+void TestMessagingMenu::recordActionsOpenTheComposeWindow()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, recipients);
+    QFETCH(QString, content);
+    ScriptedDialogService dialogs;
+    ScriptedDialogService::Scope scope(dialogs);
+    TestHome home;
+    Clock::setFixed(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    const auto restoreClock = qScopeGuard([] { Clock::reset(); });
+    MainWindowFixture main;
+    QVERIFY(main.form->startUp());
+    installMessagingCommands(*main.form);
+    installRecordQueryCommands(*main.form);
+    QSqlQuery q(main.form->dataModule().connData());
+    QVERIFY(q.exec(QStringLiteral("insert into SmsRecordTable(SmsTime, PhoneNumber, Status, SmsContent) "
+                                  "values('2026-12-13 09:00:00', '13800138000', '接收', '明天十点开会')")));
+    SmsRecordPanel* panel = RecordQueryCommands::openRecordQuery(*main.form);
+    panel->runQuery();
+    QTRY_COMPARE(panel->grid()->model()->rowCount(), 1);
+    panel->grid()->selectRow(0);
+    int mode = -1;
+    QStringList shownRecipients;
+    QString shownContent;
+    answerModals(this, {[&](QWidget* modal) {
+                     if (auto* compose = qobject_cast<ComposeDialog*>(modal)) {
+                         mode = int(compose->area()->mode());
+                         shownRecipients = compose->area()->recipientLines();
+                         shownContent = compose->area()->content();
+                     }
+                     modal->close();
+                 }});
+    if (action == QLatin1String("reply"))
+        panel->replyToRecord();
+    else if (action == QLatin1String("forward"))
+        panel->forwardRecord();
+    else
+        panel->resendRecords();
+    QCOMPARE(mode, int(action == QLatin1String("reply") ? SmsComposition::Mode::Plain
+                                                        : SmsComposition::Mode::Prepared));
+    QCOMPARE(shownRecipients, recipients);
+    if (!content.isEmpty())
+        QCOMPARE(shownContent, content);
+    QVERIFY(main.form->noticePanel()->text().isEmpty());
 }
 
 QTEST_MAIN(TestMessagingMenu)

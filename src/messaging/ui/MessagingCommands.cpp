@@ -25,13 +25,16 @@ std::function<SendingMethod()>& methodInForce()
 
 namespace MessagingCommands {
 
-void compose(MainWindow& mainForm, int mode, const QStringList& recipients, QWidget* parent)
+void compose(MainWindow& mainForm, int mode, const QStringList& recipients, QWidget* parent,
+             const QString& preparedText)
 {
     const SendingMethod method = methodInForce() ? methodInForce()() : SendingMethod::MobileGateway;
     ComposeDialog window(mainForm.dataModule().connData(),
                          SmsComposition::modeFromInt(mode).value_or(SmsComposition::Mode::Plain), method,
                          parent);
     window.area()->setRecipients(recipients);
+    if (window.area()->mode() == SmsComposition::Mode::Prepared)
+        window.area()->setContent(preparedText);
     window.exec();
 }
 

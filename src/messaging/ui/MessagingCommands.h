@@ -18,7 +18,9 @@ void installMessagingCommands(MainWindow& mainForm, std::function<SendingMethod(
 
 namespace MessagingCommands {
 
-// The compose window in its mode, modal, with these recipients.
-void compose(MainWindow& mainForm, int mode, const QStringList& recipients, QWidget* parent);
+// The compose window in its mode, modal, with these recipients; a prepared text (mode 3)
+// goes in as the content.
+void compose(MainWindow& mainForm, int mode, const QStringList& recipients, QWidget* parent,
+             const QString& preparedText = QString());
 
 } // namespace MessagingCommands

@@ -1,11 +1,13 @@
 #include "RecordQueryCommands.h"
 
+#include "MessagingCommands.h"
 #include "SmsRecordPanel.h"
 #include "app/AppDataModule.h"
 #include "app/ui/MainWindow.h"
 #include "customers/CustomerFileFolder.h"
 #include "customers/ui/CustomerCommands.h"
 #include "customers/ui/CustomerEditorDialog.h"
+#include "messaging/SmsComposition.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
@@ -37,6 +39,13 @@ SmsRecordPanelHandlers panelHandlers(MainWindow& mainForm)
     MainWindow* form = &mainForm;
     SmsRecordPanelHandlers handlers;
     handlers.notice = [form](const QString& text) { form->showNotice(text); };
+    // A reply is a plain SMS to the record's number; forwarding and resending keep the
+    // record's text as it is.
+    handlers.compose = [form](const ComposeRequest& request, QWidget* owner) {
+        const SmsComposition::Mode mode =
+                request.forwarding ? SmsComposition::Mode::Prepared : SmsComposition::Mode::Plain;
+        MessagingCommands::compose(*form, int(mode), request.numbers, owner, request.text);
+    };
     // The number goes in as the office mobile only: the editor stores that as the
     // new customer's number row, so the number is stored once.
     handlers.addCustomer = [form](const QString& number, QWidget* owner) {
