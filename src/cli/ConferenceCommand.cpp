@@ -3,7 +3,8 @@
 #include "net/ConferenceSession.h"
 
 #include <QCommandLineParser>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace {
 
@@ -70,7 +71,10 @@ private:
     {
         int wait = intervalMs >= 0 ? intervalMs : ConferenceSession::firstPollMs;
         while (const std::optional<ConferenceSession::PollRequest> request = session.pollRequest()) {
-            QThread::msleep(static_cast<unsigned long>(wait));
+            // The poll's own pace: the next query waits for its timer, as the window's does.
+            QEventLoop pause;
+            QTimer::singleShot(wait, &pause, &QEventLoop::quit);
+            pause.exec();
             wait = intervalMs >= 0 ? intervalMs : ConferenceSession::nextPollMs;
             const QList<TeleNumberListModel::Row> before = session.participants().rows();
             const ConferenceSession::PollOutcome outcome =

@@ -5,7 +5,6 @@
 #include <QSqlError>
 #include <QStringList>
 #include <QVariantList>
-#include <string>
 
 // The delete cascade, one statement per table for all the customers (or business
 // records) at once: the ids go in as one bound JSON array. Runs inside the caller's
@@ -23,7 +22,7 @@ public:
 private:
     static QString jsonArray(const QList<int>& ids);
     // Runs a statement; a query's first column is appended to collected.
-    bool run(const std::string& sql, const QVariantList& values, QStringList* collected = nullptr);
+    bool run(const char* sql, const QVariantList& values, QStringList* collected = nullptr);
 
     QSqlDatabase m_db;
     QSqlError m_error;
